@@ -1,0 +1,15 @@
+find_package(GTest REQUIRED)
+
+# Conformance data lives beside the repository and is read in place, never copied in.
+set(BRELM_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH "Shared conformance data")
+
+# brelm_unit_test(<name> SOURCES ... LIBS ...): one GoogleTest binary per area, label `unit`.
+function(brelm_unit_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  brelm_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE BRELM_TESTDATA_DIR="${BRELM_TESTDATA_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS unit)
+endfunction()
