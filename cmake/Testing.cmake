@@ -13,3 +13,16 @@ function(brelm_unit_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS unit)
 endfunction()
+
+# brelm_e2e_test(<name> SOURCES ... LIBS ...): drives real windows; label `e2e`. tools/test runs
+# these under Xvfb with a D-Bus session bus.
+function(brelm_e2e_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  brelm_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  # GTK and WebKit keep process-lifetime allocations that LeakSanitizer would report as leaks.
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endfunction()

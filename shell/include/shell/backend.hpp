@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/url/url.hpp"
+#include "shell/context.hpp"
+#include "shell/error.hpp"
+#include "shell/events.hpp"
+#include "shell/invoke.hpp"
+
+// The platform part of the shell. The portable part (shell/core) makes every decision that does
+// not depend on the platform — invoke key, capability table, hooks, components, thread hand-off —
+// and asks a backend only for what the platform must do. Backends: shell/gtk, shell/headless.
+
+namespace brelm::shell {
+
+// The page-global object under which a backend's bridge script publishes `invoke(cmd, args)`.
+inline constexpr std::string_view kBridgeObjectName = "__brelmBridge";
+
+// What a backend hands to the portable part for every page call, before any check.
+struct RawInvoke {
+  std::string window_label;
+  std::string webview_label;
+  url::Url page;        // the calling page's address (top frame)
+  bool from_top_frame;  // calls from sub-frames are never answered
+  std::string command;
+  std::string key;  // the invoke key the page's bridge sent
+  Payload args;
+  Responder responder;
+};
+
+// Everything a window needs at creation: its configuration, the page scripts in run order (the
+// shell's own first) and the hooks, which backends call on the main thread.
+struct WindowSpec {
+  WindowConfig config;
+  // The per-process key that the backend's bridge script keeps in a closure and sends with every
+  // call; calls without it are never answered.
+  std::string invoke_key;
+  std::vector<std::string> init_scripts;
+  std::function<bool(const url::Url&)> on_navigation;
+  std::function<NewWindowResponse(const url::Url&)> on_new_window;
+  std::function<bool(DownloadEvent&)> on_download;
+  std::function<void(const PageLoadEvent&)> on_page_load;
+};
+
+// How a backend reports what happens to the portable part. Called on the main thread.
+class BackendHost {
+ public:
+  virtual void loop_ready() = 0;
+  virtual void page_call(RawInvoke call) = 0;
+  virtual void window_event(const std::string& label, const WindowEvent& event) = 0;
+  virtual void run_event(const RunEvent& event) = 0;
+
+ protected:
+  ~BackendHost() = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The loop. `run` blocks on the calling thread until `request_exit`, then returns.
+  virtual void attach(BackendHost& host) = 0;
+  virtual bool is_main_thread() const = 0;
+  virtual void post_to_main(std::function<void()> work) = 0;  // from any thread
+  virtual void run() = 0;
+  virtual void request_exit() = 0;
+  // Replaces the process with a new instance of the program (after the exit steps).
+  virtual void restart() = 0;
+
+  // Windows and their web views, by label; main thread only.
+  virtual Result<void> create_window(const WindowSpec& spec, const Image& icon) = 0;
+  virtual bool has_window(const std::string& label) const = 0;
+  virtual Result<void> close_window(const std::string& label) = 0;
+  virtual Result<void> show(const std::string& label) = 0;
+  virtual Result<void> hide(const std::string& label) = 0;
+  virtual Result<void> set_focus(const std::string& label) = 0;
+  virtual Result<void> unminimize(const std::string& label) = 0;
+  virtual Result<void> set_fullscreen(const std::string& label, bool fullscreen) = 0;
+  virtual Result<bool> is_fullscreen(const std::string& label) const = 0;
+  virtual Result<bool> is_visible(const std::string& label) const = 0;
+  virtual Result<void> toggle_maximize(const std::string& label) = 0;
+  virtual Result<void> start_dragging(const std::string& label) = 0;
+  virtual Result<void> set_badge_count(std::optional<std::int64_t> count) = 0;
+
+  virtual Result<void> eval(const std::string& label, const std::string& script) = 0;
+  virtual Result<void> navigate(const std::string& label, const url::Url& address) = 0;
+  virtual Result<void> reload(const std::string& label) = 0;
+  virtual Result<void> set_zoom(const std::string& label, double factor) = 0;
+  virtual Result<void> print(const std::string& label) = 0;
+  virtual Result<url::Url> current_url(const std::string& label) const = 0;
+
+  // Geometry for the window-state component.
+  struct Geometry {
+    int width = 0, height = 0, x = 0, y = 0;
+    bool maximized = false, visible = true, decorated = true, fullscreen = false;
+  };
+  virtual Result<Geometry> geometry(const std::string& label) const = 0;
+  virtual Result<void> set_geometry(const std::string& label, const Geometry& geometry) = 0;
+
+  // Hands an address to the system's default handler for its scheme; no shell, no command string.
+  virtual Result<void> open_with_default_handler(const std::string& address) = 0;
+
+  // The user's data and configuration homes (the folders the bundle identifier is joined to).
+  virtual std::filesystem::path data_home() const = 0;
+  virtual std::filesystem::path config_home() const = 0;
+};
+
+}  // namespace brelm::shell

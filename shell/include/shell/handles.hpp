@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/url/url.hpp"
+#include "shell/context.hpp"
+#include "shell/error.hpp"
+
+namespace brelm::shell {
+
+namespace detail {
+class Core;
+}
+
+class Window;
+class WebView;
+
+// Cheap, copyable handles. A handle names its window by label and finds it again on every call, so
+// it never dangles: a call on a window that no longer exists answers an error. Every call may be
+// made from any thread: on the main thread it runs at once; from another thread window and web-view
+// work is posted to the main thread and answers success once posted (queries wait for the answer).
+class App {
+ public:
+  explicit App(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
+
+  const Context& context() const;
+  std::optional<Window> window(std::string_view label) const;
+
+  bool is_main_thread() const;
+  void run_on_main(std::function<void()> work) const;
+
+  // Asks the run loop to end; the process then exits with `code` after the exit steps.
+  void exit(int code) const;
+  // Ends the process after the exit steps and starts the program again with the same arguments.
+  void restart() const;
+
+  // The data and configuration folders: the user's data and configuration homes joined with the
+  // bundle identifier.
+  Result<std::filesystem::path> data_dir() const;
+  Result<std::filesystem::path> config_dir() const;
+
+  detail::Core& core() const { return *core_; }
+
+ private:
+  std::shared_ptr<detail::Core> core_;
+};
+
+class Window {
+ public:
+  Window(App app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
+
+  const std::string& label() const { return label_; }
+  const App& app() const { return app_; }
+  WebView webview() const;
+
+  Result<void> show() const;
+  Result<void> hide() const;
+  Result<void> set_focus() const;
+  Result<void> unminimize() const;
+  Result<void> set_fullscreen(bool fullscreen) const;
+  Result<bool> is_fullscreen() const;
+  Result<bool> is_visible() const;
+  Result<void> toggle_maximize() const;
+  Result<void> start_dragging() const;
+  // The application's Dock badge: a count above zero shows it, none removes it.
+  Result<void> set_badge_count(std::optional<std::int64_t> count) const;
+
+ private:
+  App app_;
+  std::string label_;
+};
+
+class WebView {
+ public:
+  WebView(App app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
+
+  const std::string& label() const { return label_; }
+  const App& app() const { return app_; }
+  Window window() const { return Window(app_, label_); }
+
+  // Posts a script to the page; never gives the script's value.
+  Result<void> eval(std::string script) const;
+  Result<void> navigate(const url::Url& address) const;
+  Result<void> reload() const;
+  Result<void> set_zoom(double factor) const;
+  // Opens the system's print dialog for the page; answers once the request is handed over.
+  Result<void> print() const;
+  Result<url::Url> url() const;
+
+ private:
+  App app_;
+  std::string label_;
+};
+
+}  // namespace brelm::shell
