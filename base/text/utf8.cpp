@@ -102,4 +102,15 @@ void append_utf8(std::string& out, char32_t scalar_value) {
   }
 }
 
+std::string to_valid_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  while (!bytes.empty()) {
+    const auto decoded = decode_front(bytes);
+    append_utf8(out, decoded.value);
+    bytes.remove_prefix(decoded.length);
+  }
+  return out;
+}
+
 }  // namespace brelm::text

@@ -30,4 +30,8 @@ DecodedScalar decode_back(std::string_view utf8);
 // input into well-formed output.
 void append_utf8(std::string& out, char32_t scalar_value);
 
+// The bytes with each byte of a malformed sequence replaced by U+FFFD, for text that must be
+// valid UTF-8 but quotes input that may not be.
+std::string to_valid_utf8(std::string_view bytes);
+
 }  // namespace brelm::text

@@ -122,5 +122,16 @@ TEST(Utf8, MalformedBytesDecodeAsOneByteReplacementCharacters) {
   EXPECT_EQ(decode_back("\xC3\xA9\x80").length, 1U);
 }
 
+TEST(Utf8, ReplacesMalformedBytes) {
+  EXPECT_EQ(to_valid_utf8("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(to_valid_utf8(""), "");
+  EXPECT_EQ(to_valid_utf8("a\xFF"
+                          "b"),
+            "a\uFFFD"
+            "b");
+  EXPECT_EQ(to_valid_utf8("\xE2\x82"), "\uFFFD\uFFFD");
+  EXPECT_EQ(to_valid_utf8("\xC0\x80\xC3\xA9"), "\uFFFD\uFFFD\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace brelm::text
