@@ -28,6 +28,8 @@ struct Component {
   std::function<Result<void>(const App& app)> on_build;  // when the application is built
   std::function<void(const Window& window)> on_window_created;
   std::function<void(const App& app)> on_exit;  // during the exit steps, in registration order
+  // Every window event, before the program's window-event listeners see it.
+  std::function<void(const Window& window, const WindowEvent& event)> on_window_event;
 };
 
 class AppBuilder {
@@ -78,7 +80,9 @@ class WindowBuilder {
   Result<Window> build();
 
  private:
-  WindowBuilder(App app, WindowConfig config) : app_(std::move(app)), spec_{std::move(config)} {}
+  WindowBuilder(App app, WindowConfig config) : app_(std::move(app)) {
+    spec_.config = std::move(config);
+  }
   App app_;
   WindowSpec spec_;
 };

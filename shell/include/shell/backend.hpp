@@ -22,6 +22,11 @@ namespace brelm::shell {
 // The page-global object under which a backend's bridge script publishes `invoke(cmd, args)`.
 inline constexpr std::string_view kBridgeObjectName = "__brelmBridge";
 
+// The one custom scheme of the shell: the program's own page files (EmbeddedAssets) are served at
+// "shell://localhost/<path>", and pages there count as local for the capability table.
+inline constexpr std::string_view kAppScheme = "shell";
+inline constexpr std::string_view kAppHost = "localhost";
+
 // What a backend hands to the portable part for every page call, before any check.
 struct RawInvoke {
   std::string window_label;
@@ -35,7 +40,9 @@ struct RawInvoke {
 };
 
 // Everything a window needs at creation: its configuration, the page scripts in run order (the
-// shell's own first) and the hooks, which backends call on the main thread.
+// shell's own first) and the hooks, which backends call on the main thread. The portable part sets
+// every hook (with the shell's defaults where the program set none), so backends never find one
+// empty.
 struct WindowSpec {
   WindowConfig config;
   // The per-process key that the backend's bridge script keeps in a closure and sends with every
@@ -64,7 +71,10 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // The loop. `run` blocks on the calling thread until `request_exit`, then returns.
+  // The loop. `run` blocks on the calling thread until `request_exit`, then returns; it reports
+  // `loop_ready` once the loop runs. Windows stay open and queryable after `run` returns, since the
+  // exit steps read their geometry; they go with the backend. `is_main_thread` and `post_to_main`
+  // may be called from any thread; `request_exit` and everything below on the main thread only.
   virtual void attach(BackendHost& host) = 0;
   virtual bool is_main_thread() const = 0;
   virtual void post_to_main(std::function<void()> work) = 0;  // from any thread
@@ -106,7 +116,8 @@ class Backend {
   // Hands an address to the system's default handler for its scheme; no shell, no command string.
   virtual Result<void> open_with_default_handler(const std::string& address) = 0;
 
-  // The user's data and configuration homes (the folders the bundle identifier is joined to).
+  // The user's data and configuration homes (the folders the bundle identifier is joined to); from
+  // any thread.
   virtual std::filesystem::path data_home() const = 0;
   virtual std::filesystem::path config_home() const = 0;
 };

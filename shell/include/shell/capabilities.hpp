@@ -31,8 +31,10 @@ struct PermissionManifest {
   std::vector<std::pair<std::string, std::vector<std::string>>> permission_sets;
 };
 
-// A remote origin written as "scheme://host[:port]". Without a port only the scheme's default port
-// matches; path, query and fragment always match.
+// A remote origin written as "scheme://host[:port]" (a trailing "/" is allowed), for a scheme with
+// network origins (http, https, ws, wss, ftp). Without a port only the scheme's default port
+// matches; path, query and fragment always match. Wildcards, user names, paths, queries and
+// fragments in the pattern are refused.
 class OriginPattern {
  public:
   static Result<OriginPattern> parse(std::string_view pattern);
@@ -40,6 +42,9 @@ class OriginPattern {
   const std::string& text() const { return text_; }
 
  private:
+  OriginPattern(std::string text, url::Origin origin)
+      : text_(std::move(text)), origin_(std::move(origin)) {}
+
   std::string text_;
   url::Origin origin_;
 };

@@ -25,10 +25,19 @@ class WebView;
 // it never dangles: a call on a window that no longer exists answers an error. Every call may be
 // made from any thread: on the main thread it runs at once; from another thread window and web-view
 // work is posted to the main thread and answers success once posted (queries wait for the answer).
+//
+// The handle that AppBuilder::build returns owns the application. Every handle the shell hands to
+// a callback, hook or component is a non-owning one, so a hook that keeps a copy (the shell keeps
+// the hook) makes no ownership cycle; once the owner is gone such a handle answers "the application
+// has ended". Copies keep the kind of the handle they copy.
 class App {
  public:
-  explicit App(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
+  explicit App(std::shared_ptr<detail::Core> core);
 
+  // A copy that does not keep the application alive.
+  App non_owning() const;
+
+  // The compiled-in context; stays readable through every handle, even after the application ended.
   const Context& context() const;
   std::optional<Window> window(std::string_view label) const;
 
@@ -45,10 +54,17 @@ class App {
   Result<std::filesystem::path> data_dir() const;
   Result<std::filesystem::path> config_dir() const;
 
-  detail::Core& core() const { return *core_; }
+  // The shell's portable part, for the shell's own components; null once the application ended.
+  std::shared_ptr<detail::Core> core() const { return core_.lock(); }
 
  private:
-  std::shared_ptr<detail::Core> core_;
+  friend class detail::Core;
+  App(std::weak_ptr<detail::Core> core, std::shared_ptr<const Context> context)
+      : core_(std::move(core)), context_(std::move(context)) {}
+
+  std::shared_ptr<detail::Core> owner_;  // set only in the owning handle
+  std::weak_ptr<detail::Core> core_;
+  std::shared_ptr<const Context> context_;
 };
 
 class Window {

@@ -1,0 +1,63 @@
+#include "shell/async_runtime.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace brelm::shell::async_runtime {
+
+namespace {
+
+class ThreadPool {
+ public:
+  explicit ThreadPool(unsigned workers) {
+    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  }
+
+  void push(std::function<void()> task) {
+    {
+      const std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  [[noreturn]] void work() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !tasks_.empty(); });
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<std::thread> threads_;
+};
+
+ThreadPool& pool() {
+  // Never destroyed: a task (a download, say) may still run when the process ends, and joining it
+  // would hold up the exit. The process's end takes the threads.
+  static ThreadPool* const instance =
+      new ThreadPool(std::clamp(std::thread::hardware_concurrency(), 2U, 4U));
+  return *instance;
+}
+
+}  // namespace
+
+void spawn(std::function<void()> task) {
+  pool().push(std::move(task));
+}
+
+}  // namespace brelm::shell::async_runtime

@@ -1,0 +1,80 @@
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "shell/core/core.hpp"
+
+namespace brelm::shell::detail {
+
+int Core::run(RunEventCallback on_event) {
+  on_run_event_ = std::move(on_event);
+  backend_->run();
+  run_exit_steps();
+  return exit_code_;
+}
+
+void Core::loop_ready() {
+  if (setup_done_) return;
+  setup_done_ = true;
+  create_configured_windows();
+  run_setup();
+  report(RunReady{});
+}
+
+void Core::create_configured_windows() {
+  for (const WindowConfig& config : context_->config.windows) {
+    if (!config.create) continue;
+    auto builder = WindowBuilder::from_config(app(), config);
+    auto built = builder ? builder->build() : std::unexpected(builder.error());
+    if (!built) {
+      fmt::print(stderr, "Failed to create window `{}`: {}\n", config.label, built.error().message);
+      std::abort();
+    }
+  }
+}
+
+void Core::run_setup() {
+  if (!registrations_.setup) return;
+  if (auto done = registrations_.setup(app()); !done) {
+    fmt::print(stderr, "Failed to setup app: {}\n", done.error().message);
+    std::abort();
+  }
+}
+
+void Core::request_exit(int code) {
+  exit_code_ = code;
+  // Always through the loop, even on the main thread: the caller finishes (and answers its page
+  // call) before the loop winds down.
+  backend_->post_to_main([weak = weak_from_this(), code] {
+    auto core = weak.lock();
+    if (!core) return;
+    core->report(RunExitRequested{code});
+    core->backend().request_exit();
+  });
+}
+
+void Core::restart() {
+  run_on_main([weak = weak_from_this()] {
+    auto core = weak.lock();
+    if (!core) return;
+    core->run_exit_steps();
+    core->backend().restart();
+  });
+}
+
+void Core::run_exit_steps() {
+  if (exit_steps_done_) return;
+  exit_steps_done_ = true;
+  const App handle = app();
+  for (const Component& component : registrations_.components) {
+    if (component.on_exit) component.on_exit(handle);
+  }
+  report(RunExit{});
+}
+
+void Core::report(const RunEvent& event) {
+  if (on_run_event_) on_run_event_(app(), event);
+}
+
+}  // namespace brelm::shell::detail
