@@ -1,0 +1,179 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/url/url.hpp"
+#include "shell/backend.hpp"
+#include "shell/headless/page_call.hpp"
+
+namespace brelm::shell::headless {
+
+// One window (and its web view) as the program left it.
+struct WindowRecord {
+  WindowSpec spec;
+  Image icon;
+  Backend::Geometry geometry;  // size, position, maximized, visible, decorated, full screen
+  bool focused = false;
+  bool minimized = false;
+  url::Url address;  // the page shown now
+  std::vector<std::string> evaluated_scripts;
+  std::vector<url::Url> navigations;  // navigate() calls, in order
+  int reloads = 0;
+  double zoom = 1.0;
+  int prints = 0;
+  int drags = 0;  // start_dragging() calls
+};
+
+// Operations a test can make fail, to see how the program copes.
+enum class Operation {
+  CreateWindow,
+  Show,
+  Hide,
+  SetFocus,
+  SetFullscreen,
+  Eval,
+  Navigate,
+  Reload,
+  SetZoom,
+  Print,
+  SetBadge,
+  OpenWithDefaultHandler,
+};
+
+struct HeadlessOptions {
+  std::filesystem::path data_home;    // empty: App::data_dir() answers an error
+  std::filesystem::path config_home;  // empty: App::config_dir() answers an error
+};
+
+// A backend without a screen, for unit tests of the program. It records what the program asks for
+// and lets the test play the user, the system and the page. Everything is deterministic: nothing
+// happens unless the program or the test makes it happen. The main thread is the thread that
+// created the backend; work posted to it waits in a queue until run() or run_pending().
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(HeadlessOptions options = {});
+  ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+  // --- The loop, as a test drives it ---
+
+  // Reports the loop ready (setup runs) without entering run(): for tests that go step by step.
+  void signal_loop_ready();
+  // Runs the work posted so far, and what that work posts in turn; gives how many ran.
+  std::size_t run_pending();
+  // Runs posted work as it arrives (from workers too) until `done` holds or the time is up.
+  bool run_until(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // --- What the program did ---
+
+  const WindowRecord* window(const std::string& label) const;
+  std::vector<std::string> window_labels() const;
+  const std::vector<std::string>& closed_windows() const { return closed_; }
+  std::optional<std::int64_t> badge() const { return badge_; }
+  const std::vector<std::string>& opened_addresses() const { return opened_; }
+  bool exit_requested() const { return exit_requested_; }
+  bool restart_requested() const { return restart_requested_; }
+
+  // Calls of `operation` fail with `message` until clear_failure().
+  void set_failure(Operation operation, std::string message);
+  void clear_failure(Operation operation);
+
+  // --- The page, the user and the system ---
+
+  // Delivers a page call as the window's bridge would (on the main thread).
+  CallOutcome invoke(PageCall call);
+  // The page at `address` starts and finishes loading in the window's web view.
+  void load_page(const std::string& label, const url::Url& address);
+  void fire_page_load(const std::string& label, const PageLoadEvent& event);
+  // The web view asks the window's hooks, as it would before a load, a new window or a download.
+  bool ask_navigation(const std::string& label, const url::Url& address) const;
+  NewWindowResponse ask_new_window(const std::string& label, const url::Url& address) const;
+  bool ask_download(const std::string& label, DownloadEvent& event) const;
+
+  void fire_window_event(const std::string& label, const WindowEvent& event);
+  // The user closes the window: listeners may prevent it; otherwise it goes (WindowDestroyed).
+  CloseRequest request_close(const std::string& label);
+  void user_resize(const std::string& label, int width, int height);
+  void user_move(const std::string& label, int x, int y);
+
+  void fire_run_event(const RunEvent& event);
+  void reopen();
+  void open_urls(std::vector<url::Url> urls);
+
+  // --- Backend ---
+  void attach(BackendHost& host) override;
+  bool is_main_thread() const override;
+  void post_to_main(std::function<void()> work) override;
+  void run() override;
+  void request_exit() override;
+  void restart() override;
+
+  Result<void> create_window(const WindowSpec& spec, const Image& icon) override;
+  bool has_window(const std::string& label) const override;
+  Result<void> close_window(const std::string& label) override;
+  Result<void> show(const std::string& label) override;
+  Result<void> hide(const std::string& label) override;
+  Result<void> set_focus(const std::string& label) override;
+  Result<void> unminimize(const std::string& label) override;
+  Result<void> set_fullscreen(const std::string& label, bool fullscreen) override;
+  Result<bool> is_fullscreen(const std::string& label) const override;
+  Result<bool> is_visible(const std::string& label) const override;
+  Result<void> toggle_maximize(const std::string& label) override;
+  Result<void> start_dragging(const std::string& label) override;
+  Result<void> set_badge_count(std::optional<std::int64_t> count) override;
+
+  Result<void> eval(const std::string& label, const std::string& script) override;
+  Result<void> navigate(const std::string& label, const url::Url& address) override;
+  Result<void> reload(const std::string& label) override;
+  Result<void> set_zoom(const std::string& label, double factor) override;
+  Result<void> print(const std::string& label) override;
+  Result<url::Url> current_url(const std::string& label) const override;
+
+  Result<Geometry> geometry(const std::string& label) const override;
+  Result<void> set_geometry(const std::string& label, const Geometry& geometry) override;
+
+  Result<void> open_with_default_handler(const std::string& address) override;
+
+  std::filesystem::path data_home() const override { return options_.data_home; }
+  std::filesystem::path config_home() const override { return options_.config_home; }
+
+ private:
+  Result<WindowRecord*> find(const std::string& label);
+  Result<const WindowRecord*> find(const std::string& label) const;
+  Result<void> check(Operation operation) const;
+  Result<void> change_window(const std::string& label, std::optional<Operation> operation,
+                             const std::function<void(WindowRecord&)>& change);
+  std::optional<std::function<void()>> take_posted();
+  void destroy_window(const std::string& label);
+
+  HeadlessOptions options_;
+  std::thread::id main_thread_;
+  BackendHost* host_ = nullptr;
+
+  std::mutex queue_mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> queue_;
+
+  std::map<std::string, WindowRecord> windows_;
+  std::vector<std::string> closed_;
+  std::optional<std::int64_t> badge_;
+  std::vector<std::string> opened_;
+  std::map<Operation, std::string> failures_;
+  bool exit_requested_ = false;
+  bool restart_requested_ = false;
+};
+
+}  // namespace brelm::shell::headless
