@@ -37,11 +37,11 @@ struct WindowConfig {
   std::string title = "Brelm";
   double width = 800;
   double height = 600;
-  std::optional<double> min_width;
-  std::optional<double> min_height;
-  std::optional<double> max_width;
-  std::optional<double> max_height;
-  std::optional<LogicalPosition> position;
+  std::optional<double> min_width{};
+  std::optional<double> min_height{};
+  std::optional<double> max_width{};
+  std::optional<double> max_height{};
+  std::optional<LogicalPosition> position{};
   bool center = false;
   bool visible = true;
   bool resizable = true;
@@ -61,17 +61,17 @@ struct WindowConfig {
   // macOS title-bar settings: carried so the record is complete, ignored by backends without them.
   TitleBarStyle title_bar_style = TitleBarStyle::Visible;
   bool hidden_title = false;
-  std::optional<LogicalPosition> traffic_light_position;
-  std::optional<std::string> user_agent;
+  std::optional<LogicalPosition> traffic_light_position{};
+  std::optional<std::string> user_agent{};
 };
 
 struct BuildConfig {
-  std::optional<url::Url> dev_url;
-  std::optional<url::Url> frontend_dist;
+  std::optional<url::Url> dev_url{};
+  std::optional<url::Url> frontend_dist{};
 };
 
 struct SecurityConfig {
-  std::optional<std::string> csp;
+  std::optional<std::string> csp{};
   bool freeze_prototype = false;
 };
 
@@ -85,7 +85,7 @@ struct Config {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::optional<std::string> main_binary_name;
+  std::optional<std::string> main_binary_name{};
   BuildConfig build;
   std::vector<WindowConfig> windows;
   SecurityConfig security;

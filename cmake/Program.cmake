@@ -1,0 +1,46 @@
+# The deployment settings of the release build. Demo and test builds pass their own values to
+# brelm_program(); every value is checked when the program builds its context at start.
+set(BRELM_BUNDLE_IDENTIFIER "app.brelm.desktop" CACHE STRING
+    "Reverse-DNS bundle identifier; names the data and configuration folders")
+set(BRELM_FRONTEND_DIST "https://app.brelm.com/" CACHE STRING
+    "Production start address of the web app: https, no port, path /")
+set(BRELM_DEV_HOST "localhost" CACHE STRING "Host of the local development server (port 9000)")
+set(BRELM_UPDATE_ENDPOINT "https://releases.brelm.com/desktop/latest.json" CACHE STRING
+    "Address of the release manifest")
+# A real minisign public key; its secret key is kept by the release process, never in this repository.
+set(BRELM_UPDATE_PUBKEY
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRDZENTJENjAyQUI5RUU3QwpSV1I4N3JrcVlDM1YxdEFrNnF0YVhJd3BoVGNEbVVsNjl5eDFLQjBqK1A0R2xFODNSZG9iVDFrRQo="
+    CACHE STRING "Minisign public key that verifies update packages (standard Base64 of the key file)")
+set(BRELM_ACCESS_SERVICE_DOMAIN "cloudflareaccess.com" CACHE STRING
+    "Domain whose subdomains host the access-control service's sign-in pages")
+
+set(BRELM_SETTINGS_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/../src/config/build_settings.cpp.in")
+
+# brelm_settings(<target> [BUNDLE_IDENTIFIER v] [FRONTEND_DIST v] [DEV_HOST v] [UPDATE_ENDPOINT v]
+#                [UPDATE_PUBKEY v] [ACCESS_SERVICE_DOMAIN v])
+# An object library with one build_settings(); unset values take the cache variables.
+function(brelm_settings target)
+  set(keys BUNDLE_IDENTIFIER FRONTEND_DIST DEV_HOST UPDATE_ENDPOINT UPDATE_PUBKEY ACCESS_SERVICE_DOMAIN)
+  cmake_parse_arguments(ARG "" "${keys}" "" ${ARGN})
+  foreach(key IN LISTS keys)
+    if(DEFINED ARG_${key})
+      set(BRELM_SETTING_${key} "${ARG_${key}}")
+    else()
+      set(BRELM_SETTING_${key} "${BRELM_${key}}")
+    endif()
+  endforeach()
+  set(BRELM_PROGRAM_NAME ${target})
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  configure_file("${BRELM_SETTINGS_TEMPLATE}" "${generated}" @ONLY)
+  add_library(${target} OBJECT "${generated}")
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  brelm_warnings(${target})
+endfunction()
+
+# brelm_program(<name> [settings as for brelm_settings]): the program with its own build settings.
+function(brelm_program name)
+  brelm_settings(${name}-settings ${ARGN})
+  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/lib/app_main.cpp")
+  target_link_libraries(${name} PRIVATE brelm_app brelm_shell_gtk ${name}-settings)
+  brelm_warnings(${name})
+endfunction()

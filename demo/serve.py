@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Serves the demo web app on 127.0.0.1; every path that is not a file gets the app's page."""
+import argparse
+import functools
+import http.server
+import os
+
+SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
+
+
+class DemoHandler(http.server.SimpleHTTPRequestHandler):
+    def send_head(self):
+        # The web app routes in the page: /projects/42 shows index.html like / does.
+        path = self.translate_path(self.path)
+        if not os.path.exists(path):
+            self.path = "/index.html"
+        return super().send_head()
+
+    def log_message(self, format, *args):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", type=int, default=8790)
+    arguments = parser.parse_args()
+    handler = functools.partial(DemoHandler, directory=SITE)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", arguments.port), handler)
+    print(f"demo web app on http://127.0.0.1:{arguments.port}/", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,41 @@
+#include "src/lib/command_dispatcher.hpp"
+
+#include <string_view>
+
+#include "src/lib/page_commands.hpp"
+
+namespace brelm {
+
+namespace {
+
+void answer(shell::Invoke& call, const CommandResult& result) {
+  if (result) {
+    call.responder.resolve(nullptr);
+  } else {
+    call.responder.reject(result.error());
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(shell::Invoke call) {
+  const std::string_view command = call.command;
+  if (command == "open_url") {
+    answer(call, open_url(call));
+  } else if (command == "quit_app") {
+    answer(call, quit_app(call));
+  } else if (command == "set_badge") {
+    answer(call, set_badge(call));
+  } else if (command == "print_page") {
+    answer(call, print_page(call));
+  } else if (command == "set_menu") {
+    call.responder.reject("set_menu is not supported by this build");
+  } else if (command == "install_update") {
+    call.responder.reject("install_update is not supported by this build");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brelm

@@ -1,0 +1,99 @@
+#include "src/lib/reachability.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+namespace brelm {
+
+namespace {
+
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+struct AddrInfoDeleter {
+  void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
+
+// Waits for the non-blocking connect to finish; a wait interrupted by a signal goes on with the
+// time that remains.
+bool wait_connected(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + PROBE_TIMEOUT;
+  pollfd watched{.fd = fd, .events = POLLOUT, .revents = 0};
+  for (;;) {
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (remaining.count() <= 0) return false;
+    const int ready = ::poll(&watched, 1, static_cast<int>(remaining.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if ((watched.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  }
+}
+
+bool connects(const addrinfo& candidate) {
+  Socket socket(::socket(candidate.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket.valid()) return false;
+  if (::connect(socket.fd(), candidate.ai_addr, candidate.ai_addrlen) == 0) return true;
+  return errno == EINPROGRESS && wait_connected(socket.fd());
+}
+
+AddrInfoList resolve(const std::string& host, std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_family = AF_UNSPEC;
+  const std::string service = std::to_string(port);
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0) return nullptr;
+  return AddrInfoList(list);
+}
+
+// The resolver wants IPv6 literals without their brackets.
+std::string resolver_host(const url::Url& address) {
+  std::string host(address.host_text());
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  return host;
+}
+
+}  // namespace
+
+bool is_reachable(const url::Url& address) {
+  const std::string host = resolver_host(address);
+  if (host.empty()) return false;
+  const auto port = address.port_or_default();
+  if (!port) return false;
+  const AddrInfoList addresses = resolve(host, *port);
+  for (const addrinfo* candidate = addresses.get(); candidate != nullptr;
+       candidate = candidate->ai_next) {
+    if (connects(*candidate)) return true;
+  }
+  return false;
+}
+
+}  // namespace brelm
