@@ -74,7 +74,9 @@ std::expected<Host, ParseErrorKind> parse_opaque_host(std::string_view input) {
 }
 
 std::expected<Host, ParseErrorKind> parse_domain_host(std::string_view input) {
-  const std::string domain = percent_decode(input);
+  std::string decoded;
+  const std::string_view domain =
+      input.find('%') == std::string_view::npos ? input : (decoded = percent_decode(input));
   if (has_forbidden_domain_code_point_before_idna(domain)) {
     return std::unexpected(ParseErrorKind::InvalidDomainCharacter);
   }

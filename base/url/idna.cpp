@@ -18,8 +18,12 @@ bool is_ascii(std::string_view text) {
 }
 
 void append_ascii_lower_case(std::string& out, std::string_view text) {
-  for (char c : text) {
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::size_t start = out.size();
+  out += text;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] >= 'A' && out[i] <= 'Z') {
+      out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    }
   }
 }
 

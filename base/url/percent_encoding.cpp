@@ -20,9 +20,16 @@ int hex_value(char c) {
 }  // namespace
 
 void append_percent_encoded(std::string& out, std::string_view bytes, const EncodeSet& set) {
-  for (char byte : bytes) {
-    append_percent_encoded(out, byte, set);
+  // Most text needs no escaping: copy the runs between escapes in one go.
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (set.contains(bytes[i])) {
+      out.append(bytes.substr(run_start, i - run_start));
+      append_percent_encoded(out, bytes[i], set);
+      run_start = i + 1;
+    }
   }
+  out.append(bytes.substr(run_start));
 }
 
 std::string percent_decode(std::string_view input) {

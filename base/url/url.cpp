@@ -16,7 +16,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view input, const Url* bas
   if (!record) {
     return std::unexpected(ParseError{record.error()});
   }
-  return Url(*record);
+  return Url(std::move(*record));
 }
 
 std::optional<std::uint16_t> Url::port_or_default() const {

@@ -63,7 +63,7 @@ class Url {
   };
   static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
-  explicit Url(const detail::UrlRecord& record);
+  explicit Url(detail::UrlRecord&& record);
 
   std::string_view view(std::size_t begin, std::size_t end) const {
     return std::string_view(href_).substr(begin, end - begin);

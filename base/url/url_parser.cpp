@@ -1,5 +1,7 @@
 #include "base/url/url_parser.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -108,6 +110,30 @@ std::string_view trim_c0_controls_and_spaces(std::string_view input) {
   return input;
 }
 
+// The bytes that end a run of bytes a state takes without looking at each one.
+class StopSet {
+ public:
+  constexpr explicit StopSet(std::string_view stops) {
+    for (char c : stops) {
+      members_[static_cast<unsigned char>(c)] = true;
+    }
+  }
+  constexpr bool contains(char c) const { return members_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> members_{};
+};
+
+constexpr StopSet kAuthorityEnd{"@/?#"};
+constexpr StopSet kSpecialAuthorityEnd{"@/\\?#"};
+constexpr StopSet kHostRunEnd{":/?#[]"};
+constexpr StopSet kSpecialHostRunEnd{":/\\?#[]"};
+constexpr StopSet kPathSegmentEnd{"/?#"};
+constexpr StopSet kSpecialPathSegmentEnd{"/\\?#"};
+constexpr StopSet kOpaquePathRunEnd{"?# "};
+constexpr StopSet kQueryEnd{"#"};
+constexpr StopSet kInputEnd{""};
+
 class Parser {
  public:
   Parser(std::string_view input, const Url* base) : input_(input), base_(base) {}
@@ -149,6 +175,7 @@ class Parser {
     return input_.substr(static_cast<std::size_t>(pointer_));
   }
   bool base_is_file() const;
+  std::string_view take_run(const StopSet& stops);
 
   void set_scheme(std::string scheme);
   void copy_base_authority();
@@ -242,6 +269,19 @@ Parser::Step Parser::step(int c) {
       return {};
   }
   return {};
+}
+
+// Takes the byte at the pointer and the bytes after it up to (not including) the next byte of
+// `stops`, leaving the pointer on the last byte taken, so that states with nothing to do per
+// byte skip the loop.
+std::string_view Parser::take_run(const StopSet& stops) {
+  const auto start = static_cast<std::size_t>(pointer_);
+  std::size_t end = start + 1;  // the byte at the pointer is always taken
+  while (end < input_.size() && !stops.contains(input_[end])) {
+    ++end;
+  }
+  pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
+  return input_.substr(start, end - start);
 }
 
 bool Parser::base_is_file() const {
@@ -436,7 +476,7 @@ Parser::Step Parser::authority(int c) {
     buffer_.clear();
     state_ = State::Host;
   } else {
-    buffer_ += static_cast<char>(c);
+    buffer_ += take_run(special() ? kSpecialAuthorityEnd : kAuthorityEnd);
   }
   return {};
 }
@@ -465,13 +505,11 @@ Parser::Step Parser::host(int c) {
     url_.host = std::move(*parsed);
     buffer_.clear();
     state_ = State::PathStart;
-  } else {
-    if (c == '[') {
-      inside_brackets_ = true;
-    } else if (c == ']') {
-      inside_brackets_ = false;
-    }
+  } else if (c == '[' || c == ']') {
+    inside_brackets_ = c == '[';
     buffer_ += static_cast<char>(c);
+  } else {
+    buffer_ += take_run(special() ? kSpecialHostRunEnd : kHostRunEnd);
   }
   return {};
 }
@@ -592,7 +630,8 @@ void Parser::path_start(int c) {
 
 void Parser::path(int c) {
   if (!(c == kEof || is_slash(c) || c == '?' || c == '#')) {
-    append_percent_encoded(buffer_, static_cast<char>(c), kPathSet);
+    append_percent_encoded(buffer_, take_run(special() ? kSpecialPathSegmentEnd : kPathSegmentEnd),
+                           kPathSet);
     return;
   }
   if (is_double_dot_segment(buffer_)) {
@@ -630,7 +669,7 @@ void Parser::opaque_path(int c) {
     const auto rest = remaining();
     url_.path += (rest.starts_with('?') || rest.starts_with('#')) ? "%20" : " ";
   } else if (c != kEof) {
-    append_percent_encoded(url_.path, static_cast<char>(c), kC0ControlSet);
+    append_percent_encoded(url_.path, take_run(kOpaquePathRunEnd), kC0ControlSet);
   }
 }
 
@@ -638,27 +677,28 @@ void Parser::query(int c) {
   if (c == '#') {
     start_fragment();
   } else if (c != kEof) {
-    append_percent_encoded(*url_.query, static_cast<char>(c),
+    append_percent_encoded(*url_.query, take_run(kQueryEnd),
                            special() ? kSpecialQuerySet : kQuerySet);
   }
 }
 
 void Parser::fragment(int c) {
   if (c != kEof) {
-    append_percent_encoded(*url_.fragment, static_cast<char>(c), kFragmentSet);
+    append_percent_encoded(*url_.fragment, take_run(kInputEnd), kFragmentSet);
   }
 }
 
 }  // namespace
 
 std::string_view without_tabs_and_newlines(std::string_view input, std::string& storage) {
-  if (input.find_first_of("\t\n\r") == std::string_view::npos) {
+  const auto is_tab_or_newline = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
+  if (std::none_of(input.begin(), input.end(), is_tab_or_newline)) {
     return input;
   }
   storage.clear();
   storage.reserve(input.size());
   for (char c : input) {
-    if (c != '\t' && c != '\n' && c != '\r') {
+    if (!is_tab_or_newline(c)) {
       storage += c;
     }
   }

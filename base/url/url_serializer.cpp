@@ -6,10 +6,10 @@
 namespace brelm::url {
 
 // Builds the href in one go and remembers where each component sits in it.
-Url::Url(const detail::UrlRecord& record)
-    : host_(record.host), port_(record.port), opaque_path_(record.opaque_path) {
+Url::Url(detail::UrlRecord&& record)
+    : host_(std::move(record.host)), port_(record.port), opaque_path_(record.opaque_path) {
   std::size_t length = record.scheme.size() + 1 + record.path.size();
-  if (record.host) {
+  if (host_) {
     length += 2 + record.username.size() + record.password.size() + 2 + 64;
   }
   length += record.query ? record.query->size() + 1 : 0;
@@ -19,7 +19,7 @@ Url::Url(const detail::UrlRecord& record)
   href_ += record.scheme;
   scheme_end_ = href_.size();
   href_ += ':';
-  if (record.host) {
+  if (host_) {
     href_ += "//";
     username_.begin = href_.size();
     href_ += record.username;
@@ -35,7 +35,7 @@ Url::Url(const detail::UrlRecord& record)
       href_ += '@';
     }
     host_text_.begin = href_.size();
-    record.host->append_serialized(href_);
+    host_->append_serialized(href_);
     host_text_.end = href_.size();
     if (record.port) {
       href_ += ':';
