@@ -1,0 +1,111 @@
+#include "shell/gtk/application.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "shell/gtk/glib_memory.hpp"
+
+namespace brelm::shell::gtk {
+
+namespace {
+
+bool session_bus_reachable() {
+  GErrorPtr error;
+  GObjectPtr<GDBusConnection> bus =
+      GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  return static_cast<bool>(bus);
+}
+
+GApplicationFlags flags_for_this_session(const std::string& application_id) {
+  auto flags = G_APPLICATION_HANDLES_OPEN;
+  // Uniqueness is arranged over the session bus. Without one (a bare console, some containers)
+  // the program still has to start: it runs as a lone instance, and a second launch starts a
+  // second program instead of reaching this one.
+  if (!session_bus_reachable()) {
+    std::fprintf(stderr, "No D-Bus session bus: %s runs without single-instance handling\n",
+                 application_id.c_str());
+    flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+  }
+  return flags;
+}
+
+}  // namespace
+
+Application::Application(const std::string& application_id, std::vector<std::string> arguments,
+                         Events events)
+    : id_(application_id), arguments_(std::move(arguments)), events_(std::move(events)) {
+  const bool valid_id = g_application_id_is_valid(id_.c_str());
+  if (!valid_id) {
+    std::fprintf(stderr, "%s is not a valid application id: single-instance handling is off\n",
+                 id_.c_str());
+  }
+  if (arguments_.empty()) arguments_.emplace_back("brelm");
+  application_ = GObjectPtr<GtkApplication>::adopt(
+      gtk_application_new(valid_id ? id_.c_str() : nullptr, flags_for_this_session(id_)));
+  startup_ = SignalConnection(application_.get(), "startup", G_CALLBACK(on_startup), this);
+  activate_ = SignalConnection(application_.get(), "activate", G_CALLBACK(on_activate), this);
+  open_ = SignalConnection(application_.get(), "open", G_CALLBACK(on_open), this);
+}
+
+Application::~Application() {
+  if (held_) g_application_release(G_APPLICATION(application_.get()));
+}
+
+void Application::run() {
+  std::vector<char*> argv;
+  for (auto& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  g_application_run(G_APPLICATION(application_.get()), static_cast<int>(argv.size() - 1),
+                    argv.data());
+}
+
+void Application::quit() {
+  g_application_quit(G_APPLICATION(application_.get()));
+}
+
+GDBusConnection* Application::bus() const {
+  return g_application_get_dbus_connection(G_APPLICATION(application_.get()));
+}
+
+void Application::restart() {
+  // Give up the bus name first, so the new instance becomes the primary one instead of handing
+  // its launch to this dying process.
+  if (GDBusConnection* connection = bus())
+    g_dbus_connection_close_sync(connection, nullptr, nullptr);
+  std::vector<char*> argv;
+  for (auto& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  execv("/proc/self/exe", argv.data());
+  std::fprintf(stderr, "Failed to restart: %s\n", g_strerror(errno));
+  std::abort();
+}
+
+void Application::on_startup(GApplication* application, gpointer self) {
+  // Hidden windows must not end the program, so the primary instance keeps itself alive until
+  // quit. Only the primary instance starts up; a launch handed to it never does.
+  g_application_hold(application);
+  static_cast<Application*>(self)->held_ = true;
+}
+
+void Application::on_activate(GApplication* /*application*/, gpointer self) {
+  auto& app = *static_cast<Application*>(self);
+  if (app.events_.activated) app.events_.activated();
+}
+
+void Application::on_open(GApplication* /*application*/, GFile** files, gint count, gchar* /*hint*/,
+                          gpointer self) {
+  auto& app = *static_cast<Application*>(self);
+  std::vector<std::string> uris;
+  for (gint i = 0; i < count; ++i) {
+    GCharPtr uri(g_file_get_uri(files[i]));
+    if (uri) uris.emplace_back(uri.get());
+  }
+  if (app.events_.opened) app.events_.opened(std::move(uris));
+}
+
+}  // namespace brelm::shell::gtk

@@ -1,0 +1,36 @@
+#include "shell/gtk/badge.hpp"
+
+#include <string>
+
+#include "shell/gtk/gobject_ptr.hpp"
+
+namespace brelm::shell::gtk {
+
+namespace {
+
+constexpr const char* kLauncherEntryInterface = "com.canonical.Unity.LauncherEntry";
+constexpr const char* kLauncherEntryPath = "/com/canonical/unity/launcherentry/brelm";
+
+}  // namespace
+
+void Badge::set(std::optional<std::int64_t> count, GDBusConnection* bus) {
+  count_ = count;
+  GObjectPtr<GDBusConnection> session = GObjectPtr<GDBusConnection>::retain(bus);
+  if (!session) {
+    session =
+        GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  }
+  if (!session) return;
+
+  const bool visible = count.has_value() && *count > 0;
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(visible ? *count : 0));
+  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(visible));
+  const std::string app_uri = "application://" + application_id_ + ".desktop";
+  g_dbus_connection_emit_signal(session.get(), nullptr, kLauncherEntryPath, kLauncherEntryInterface,
+                                "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &properties),
+                                nullptr);
+}
+
+}  // namespace brelm::shell::gtk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brelm::testing {
+
+// A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests that drive a real web
+// view or the real program. It serves fixed routes (any other path answers 404), closes every
+// connection after one answer, and records every request it read.
+class LoopbackHttpServer {
+ public:
+  struct Request {
+    std::string method;
+    std::string target;                          // as sent: path and query
+    std::string path;                            // without the query
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+  };
+
+  struct Response {
+    int status = 200;
+    std::string content_type = "text/html; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // extra headers
+  };
+
+  // Listens at once; aborts the test program when no loopback socket can be had.
+  LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+  ~LoopbackHttpServer();
+
+  // Serves `path` (query ignored); a later route for the same path replaces the earlier one.
+  void route(const std::string& path, Response response);
+  void route(const std::string& path, const std::string& content_type, const std::string& body);
+
+  std::uint16_t port() const { return port_; }
+  // "http://127.0.0.1:<port><path>"
+  std::string url(const std::string& path) const;
+
+  std::vector<Request> requests() const;
+  // The requests for `path` so far, without waiting.
+  std::vector<Request> requests_for(const std::string& path) const;
+  // Blocks the calling thread until a request for `path` arrives or `timeout` passes. Not for a
+  // thread that must keep a web view's loop running meanwhile: poll requests_for() from there.
+  std::optional<Request> wait_for_request(const std::string& path,
+                                          std::chrono::milliseconds timeout) const;
+
+ private:
+  void serve();
+  void answer(int connection, const Request& request);
+
+  int listener_ = -1;
+  int wake_ = -1;  // eventfd that ends serve()
+  std::uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::map<std::string, Response> routes_;
+  std::vector<Request> requests_;
+  std::thread thread_;
+};
+
+}  // namespace brelm::testing
