@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "program_fixture.hpp"
+#include "src/lib/page_scripts.hpp"
+
+namespace brelm {
+namespace {
+
+std::string start_address(const shell::headless::WindowRecord& window) {
+  return std::get<url::Url>(window.spec.config.url).href();
+}
+
+TEST_F(ProgramTest, SetupBuildsMainWithItsScriptsInOrder) {
+  start();
+  const auto* main = backend().window("main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(start_address(*main), "https://app.example.com/");
+  EXPECT_EQ(main->spec.config.width, 1440);
+  const auto& scripts = main->spec.init_scripts;
+  ASSERT_GE(scripts.size(), 3U);
+  // The shell's own page support comes first; the program's three scripts follow, in this order.
+  const std::size_t first = scripts.size() - 3;
+  EXPECT_EQ(scripts[first], shell_object_script(app().context().package_info.version));
+  EXPECT_EQ(scripts[first + 1], LINK_SCRIPT());
+  EXPECT_EQ(scripts[first + 2], CONTEXT_MENU_SCRIPT());
+}
+
+TEST_F(ProgramTest, HooksKeepNavigationByScheme) {
+  start();
+  for (const char* allowed : {"https://elsewhere.example/", "http://x.example/", "about:blank",
+                              "data:text/html,hi", "blob:https://app.example.com/1"}) {
+    EXPECT_TRUE(backend().ask_navigation("main", *url::Url::parse(allowed))) << allowed;
+  }
+  for (const char* refused : {"file:///etc/passwd", "javascript:void(0)", "brelm://inbox",
+                              "mailto:a@example.com", "tel:+1555"}) {
+    EXPECT_FALSE(backend().ask_navigation("main", *url::Url::parse(refused))) << refused;
+  }
+  EXPECT_EQ(backend().opened_addresses(),
+            (std::vector<std::string>{"mailto:a@example.com", "tel:+1555"}));
+}
+
+TEST_F(ProgramTest, NewWindowsNeverOpen) {
+  start();
+  using shell::NewWindowResponse;
+  EXPECT_EQ(backend().ask_new_window("main", *url::Url::parse("https://app.example.com:443/p")),
+            NewWindowResponse::Deny);
+  EXPECT_EQ(backend().ask_new_window("main", *url::Url::parse("https://other.example/")),
+            NewWindowResponse::Deny);
+  EXPECT_EQ(backend().ask_new_window("main", *url::Url::parse("ftp://files.example/")),
+            NewWindowResponse::Deny);
+  const auto* main = backend().window("main");
+  ASSERT_EQ(main->navigations.size(), 1U);
+  EXPECT_EQ(main->navigations[0].href(), "https://app.example.com/p");
+  EXPECT_EQ(backend().opened_addresses(), std::vector<std::string>{"https://other.example/"});
+  EXPECT_EQ(backend().window_labels(), std::vector<std::string>{"main"});
+}
+
+struct StartPageCase {
+  const char* file;  // nullptr: no file
+  const char* start;
+};
+
+class StartPage : public ProgramTest, public ::testing::WithParamInterface<StartPageCase> {};
+
+TEST_P(StartPage, ComesFromTheRememberedPageOrHome) {
+  if (GetParam().file != nullptr) write_last_page(GetParam().file);
+  start();
+  const auto* main = backend().window("main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(start_address(*main), GetParam().start);
+  if (GetParam().file != nullptr) {
+    EXPECT_EQ(read_last_page(), GetParam().file) << "reading never changes the file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartPage,
+    ::testing::Values(StartPageCase{nullptr, "https://app.example.com/"},
+                      StartPageCase{"  /inbox?tab=2  \n", "https://app.example.com/inbox?tab=2"},
+                      StartPageCase{"\u3000/projects/42\n", "https://app.example.com/projects/42"},
+                      StartPageCase{"/a#b", "https://app.example.com/a#b"},
+                      StartPageCase{"/inbox?", "https://app.example.com/inbox?"},
+                      StartPageCase{"inbox", "https://app.example.com/"},
+                      StartPageCase{"//other.example/x", "https://app.example.com/"},
+                      StartPageCase{"/\\other.example/x", "https://app.example.com/"},
+                      StartPageCase{" \t\n", "https://app.example.com/"},
+                      StartPageCase{"", "https://app.example.com/"},
+                      StartPageCase{"/", "https://app.example.com/"},
+                      StartPageCase{"/signin", "https://app.example.com/"},
+                      StartPageCase{"/sign%69n", "https://app.example.com/sign%69n"},
+                      StartPageCase{"/caf\xff", "https://app.example.com/"}));
+
+}  // namespace
+}  // namespace brelm
