@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/gtk/fake_host.hpp"
@@ -334,7 +337,8 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
 
     take_call("dropped").reset();  // its responder goes unanswered
 
-    echo->responder.resolve(json{{"got", json::array({1, "two"})}});
+    // Answers may come from any thread.
+    std::thread([&] { echo->responder.resolve(json{{"got", json::array({1, "two"})}}); }).join();
     fail->responder.reject("Nope: the thing failed");
     std::vector<json> reports;
     for (int i = 0; i < 2; ++i) {
@@ -594,6 +598,69 @@ TEST_F(GtkBackendTest, OpenerExplainsAMissingHandler) {
   const auto opened = backend_->open_with_default_handler("brelm-no-such-scheme:anything");
   ASSERT_FALSE(opened);
   EXPECT_FALSE(opened.error().message.empty());
+}
+
+TEST_F(GtkBackendTest, PostedWorkRunsOnTheMainThread) {
+  run_in_loop([&] {
+    EXPECT_TRUE(backend_->is_main_thread());
+    bool ran_at_once = false;
+    backend_->post_to_main([&] { ran_at_once = true; });
+    EXPECT_TRUE(ran_at_once) << "on the main thread, posted work runs at once";
+
+    std::atomic<bool> ran{false};
+    bool worker_is_main = true;
+    bool ran_on_main = false;
+    std::thread worker([&] {
+      worker_is_main = backend_->is_main_thread();
+      backend_->post_to_main([&] {
+        ran_on_main = backend_->is_main_thread();
+        ran = true;
+      });
+    });
+    worker.join();
+    ASSERT_TRUE(wait_for([&] { return ran.load(); }));
+    EXPECT_FALSE(worker_is_main);
+    EXPECT_TRUE(ran_on_main);
+  });
+}
+
+TEST_F(GtkBackendTest, GeometryVisibilityAndFocusFollowRequests) {
+  server_.route("/", "text/html", "<p>start</p>");
+  run_in_loop([&] {
+    ASSERT_TRUE(backend_->create_window(spec_for("/"), {}));
+    ASSERT_TRUE(wait_for_load(PageLoadPhase::Finished, "/"));
+
+    shell::Backend::Geometry wanted{.width = 520, .height = 410, .x = 40, .y = 50};
+    ASSERT_TRUE(backend_->set_geometry("main", wanted));
+    ASSERT_TRUE(wait_for([&] {
+      const auto geometry = backend_->geometry("main");
+      return geometry && geometry->width == 520 && geometry->height == 410;
+    }));
+    ASSERT_TRUE(wait_for([&] {
+      return std::ranges::any_of(host_.window_events, [](const auto& recorded) {
+        const auto* resized = std::get_if<shell::WindowResized>(&recorded.event);
+        return resized != nullptr && resized->width == 520 && resized->height == 410;
+      });
+    }));
+    const auto geometry = backend_->geometry("main");
+    EXPECT_FALSE(geometry->maximized);
+    EXPECT_FALSE(geometry->fullscreen);
+    EXPECT_TRUE(geometry->visible);
+    EXPECT_TRUE(geometry->decorated);
+
+    ASSERT_TRUE(backend_->hide("main"));
+    EXPECT_EQ(backend_->is_visible("main"), false);
+    ASSERT_TRUE(backend_->show("main"));
+    EXPECT_EQ(backend_->is_visible("main"), true);
+
+    ASSERT_TRUE(backend_->set_focus("main"));
+    EXPECT_TRUE(wait_for([&] {
+      return std::ranges::any_of(host_.window_events, [](const auto& recorded) {
+        const auto* focused = std::get_if<shell::WindowFocused>(&recorded.event);
+        return focused != nullptr && focused->focused;
+      });
+    }));
+  });
 }
 
 TEST_F(GtkBackendTest, FullScreenFollowsRequestsAndReportsResizes) {
