@@ -19,7 +19,7 @@ struct Ipv4Address {
 };
 
 struct Ipv6Address {
-  std::array<std::uint16_t, 8> pieces{};
+  std::array<std::uint16_t, 8> groups{};
   friend bool operator==(const Ipv6Address&, const Ipv6Address&) = default;
 };
 

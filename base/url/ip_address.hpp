@@ -18,7 +18,7 @@ void append_ipv4(std::string& out, Ipv4Address address);
 
 // `input` is the text between the brackets.
 std::optional<Ipv6Address> parse_ipv6(std::string_view input);
-// Shortest form: lower-case hex, the first longest run of two or more zero pieces as "::".
+// Shortest form: lower-case hex, the first longest run of two or more zero groups as "::".
 void append_ipv6(std::string& out, const Ipv6Address& address);
 
 }  // namespace brelm::url::detail

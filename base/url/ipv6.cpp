@@ -24,10 +24,10 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Reads the dotted IPv4 tail ("::ffff:1.2.3.4") into two pieces starting at `piece_index`.
+// Reads the dotted IPv4 tail ("::ffff:1.2.3.4") into two groups starting at `group_index`.
 bool parse_ipv4_tail(std::string_view input, std::size_t& pointer, Ipv6Address& address,
-                     std::size_t& piece_index) {
-  if (piece_index > 6) {
+                     std::size_t& group_index) {
+  if (group_index > 6) {
     return false;
   }
   int numbers_seen = 0;
@@ -53,11 +53,11 @@ bool parse_ipv4_tail(std::string_view input, std::size_t& pointer, Ipv6Address& 
       }
       ++pointer;
     }
-    address.pieces[piece_index] =
-        static_cast<std::uint16_t>(address.pieces[piece_index] * 0x100 + value);
+    address.groups[group_index] =
+        static_cast<std::uint16_t>(address.groups[group_index] * 0x100 + value);
     ++numbers_seen;
     if (numbers_seen == 2 || numbers_seen == 4) {
-      ++piece_index;
+      ++group_index;
     }
   }
   return numbers_seen == 4;
@@ -67,7 +67,7 @@ bool parse_ipv4_tail(std::string_view input, std::size_t& pointer, Ipv6Address& 
 
 std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   Ipv6Address address;
-  std::size_t piece_index = 0;
+  std::size_t group_index = 0;
   std::optional<std::size_t> compress;
   std::size_t pointer = 0;
   const auto at = [&](std::size_t i) { return i < input.size() ? input[i] : '\0'; };
@@ -77,10 +77,10 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
       return std::nullopt;
     }
     pointer += 2;
-    compress = ++piece_index;
+    compress = ++group_index;
   }
   while (pointer < input.size()) {
-    if (piece_index == 8) {
+    if (group_index == 8) {
       return std::nullopt;
     }
     if (input[pointer] == ':') {
@@ -88,7 +88,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
         return std::nullopt;
       }
       ++pointer;
-      compress = ++piece_index;
+      compress = ++group_index;
       continue;
     }
     int value = 0;
@@ -103,7 +103,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
         return std::nullopt;
       }
       pointer -= length;
-      if (!parse_ipv4_tail(input, pointer, address, piece_index)) {
+      if (!parse_ipv4_tail(input, pointer, address, group_index)) {
         return std::nullopt;
       }
       break;
@@ -116,30 +116,30 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
     } else if (pointer < input.size()) {
       return std::nullopt;
     }
-    address.pieces[piece_index] = static_cast<std::uint16_t>(value);
-    ++piece_index;
+    address.groups[group_index] = static_cast<std::uint16_t>(value);
+    ++group_index;
   }
   if (compress) {
-    std::size_t swaps = piece_index - *compress;
-    piece_index = 7;
-    while (piece_index != 0 && swaps > 0) {
-      std::swap(address.pieces[piece_index], address.pieces[*compress + swaps - 1]);
-      --piece_index;
+    std::size_t swaps = group_index - *compress;
+    group_index = 7;
+    while (group_index != 0 && swaps > 0) {
+      std::swap(address.groups[group_index], address.groups[*compress + swaps - 1]);
+      --group_index;
       --swaps;
     }
-  } else if (piece_index != 8) {
+  } else if (group_index != 8) {
     return std::nullopt;
   }
   return address;
 }
 
 void append_ipv6(std::string& out, const Ipv6Address& address) {
-  // The first longest run of zero pieces, if longer than one, becomes "::".
+  // The first longest run of zero groups, if longer than one, becomes "::".
   std::optional<std::size_t> compress;
   std::size_t best_length = 1;
   for (std::size_t i = 0; i < 8;) {
     std::size_t end = i;
-    while (end < 8 && address.pieces[end] == 0) {
+    while (end < 8 && address.groups[end] == 0) {
       ++end;
     }
     if (end - i > best_length) {
@@ -155,10 +155,10 @@ void append_ipv6(std::string& out, const Ipv6Address& address) {
       i += best_length - 1;
       continue;
     }
-    const std::uint16_t piece = address.pieces[i];
+    const std::uint16_t group = address.groups[i];
     bool started = false;
     for (int shift = 12; shift >= 0; shift -= 4) {
-      const int nibble = (piece >> shift) & 0xF;
+      const int nibble = (group >> shift) & 0xF;
       if (nibble != 0 || started || shift == 0) {
         out += kHex[nibble];
         started = true;

@@ -13,7 +13,7 @@ Origin Origin::make_opaque() {
 
 Origin Origin::make_tuple(std::string scheme, Host host, std::optional<std::uint16_t> port) {
   const auto effective_port = port ? port : detail::default_port(detail::classify_scheme(scheme));
-  return Origin(Tuple{std::move(scheme), std::move(host), effective_port.value_or(0)});
+  return Origin(Tuple{std::move(scheme), std::move(host), effective_port});
 }
 
 std::string_view Origin::scheme() const {
@@ -28,7 +28,7 @@ const Host* Origin::host() const {
 
 std::optional<std::uint16_t> Origin::port() const {
   const auto* tuple = std::get_if<Tuple>(&value_);
-  return tuple ? std::optional<std::uint16_t>(tuple->port) : std::nullopt;
+  return tuple ? tuple->port : std::nullopt;
 }
 
 std::string Origin::serialize() const {
@@ -39,9 +39,9 @@ std::string Origin::serialize() const {
   std::string out = tuple->scheme;
   out += "://";
   tuple->host.append_serialized(out);
-  if (tuple->port != detail::default_port(detail::classify_scheme(tuple->scheme))) {
+  if (tuple->port && tuple->port != detail::default_port(detail::classify_scheme(tuple->scheme))) {
     out += ':';
-    out += std::to_string(tuple->port);
+    out += std::to_string(*tuple->port);
   }
   return out;
 }

@@ -40,7 +40,8 @@ class Origin {
   struct Tuple {
     std::string scheme;
     Host host;
-    std::uint16_t port;  // with the default applied, so ":443" written out or not compares equal
+    // With the default applied, so ":443" written out or left out compares equal.
+    std::optional<std::uint16_t> port;
     friend bool operator==(const Tuple&, const Tuple&) = default;
   };
 
