@@ -96,13 +96,18 @@ void write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() {
+LoopbackHttpServer::LoopbackHttpServer(const Options& options) : address_(options.address) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) give_up("socket");
+  // A test that restarts a program on a fixed port must not wait for the old socket to time out.
+  const int reuse = 1;
+  if (::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0) {
+    give_up("setsockopt");
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  if (::inet_pton(AF_INET, options.address.c_str(), &address.sin_addr) != 1) give_up("inet_pton");
+  address.sin_port = htons(options.port);
   if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     give_up("bind");
   }
@@ -136,7 +141,7 @@ void LoopbackHttpServer::route(const std::string& path, const std::string& conte
 }
 
 std::string LoopbackHttpServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://" + address_ + ":" + std::to_string(port_) + path;
 }
 
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {

@@ -32,8 +32,14 @@ class LoopbackHttpServer {
     std::vector<std::pair<std::string, std::string>> headers;  // extra headers
   };
 
+  struct Options {
+    std::string address = "127.0.0.1";  // any address of the loopback range
+    std::uint16_t port = 0;             // 0: an ephemeral port
+  };
+
   // Listens at once; aborts the test program when no loopback socket can be had.
-  LoopbackHttpServer();
+  LoopbackHttpServer() : LoopbackHttpServer(Options{}) {}
+  explicit LoopbackHttpServer(const Options& options);
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
   ~LoopbackHttpServer();
@@ -43,7 +49,7 @@ class LoopbackHttpServer {
   void route(const std::string& path, const std::string& content_type, const std::string& body);
 
   std::uint16_t port() const { return port_; }
-  // "http://127.0.0.1:<port><path>"
+  // "http://<address>:<port><path>"
   std::string url(const std::string& path) const;
 
   std::vector<Request> requests() const;
@@ -58,6 +64,7 @@ class LoopbackHttpServer {
   void serve();
   void answer(int connection, const Request& request);
 
+  std::string address_;
   int listener_ = -1;
   int wake_ = -1;  // eventfd that ends serve()
   std::uint16_t port_ = 0;
