@@ -33,23 +33,25 @@ class PendingAnswer {
 };
 
 template <class T>
-Result<T> Core::ask_main(std::function<Result<T>(Backend&)> question) {
-  if (backend_->is_main_thread()) return question(*backend_);
+std::future<Result<T>> Core::post_question(std::function<Result<T>(Backend&)> question) {
   auto pending = std::make_shared<PendingAnswer<T>>();
   std::future<Result<T>> answer = pending->future();
   backend_->post_to_main([weak = weak_from_this(), pending, question = std::move(question)] {
     if (auto core = weak.lock()) pending->answer(question(core->backend()));
   });
-  // Only the posted work may keep the slot, so that dropping it answers the error.
-  pending.reset();
-  return answer.get();
+  return answer;
 }
 
 template <class T>
 Result<T> ask_main(const App& app, std::function<Result<T>(Backend&)> question) {
-  auto core = app.core();
-  if (!core) return fail(std::string(kApplicationEnded));
-  return core->ask_main<T>(std::move(question));
+  std::future<Result<T>> answer;
+  {
+    auto core = app.core();
+    if (!core) return fail(std::string(kApplicationEnded));
+    if (core->backend().is_main_thread()) return question(core->backend());
+    answer = core->post_question<T>(std::move(question));
+  }
+  return answer.get();
 }
 
 }  // namespace brelm::shell::detail

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +50,10 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
 
   // Window and web-view work: at once on the main thread, else posted (success once posted).
   Result<void> on_main(std::function<Result<void>(Backend&)> work);
-  // A question for the main thread: at once there, else posted and waited for.
+  // Posts a question to the main thread (call it from another thread). The future holds the
+  // answer, or an error when the posted question is dropped unasked (the backend went away).
   template <class T>
-  Result<T> ask_main(std::function<Result<T>(Backend&)> question);
+  std::future<Result<T>> post_question(std::function<Result<T>(Backend&)> question);
   void run_on_main(std::function<void()> work);
 
   // BackendHost
@@ -78,9 +80,12 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
 
 inline constexpr std::string_view kApplicationEnded = "the application has ended";
 
-// Work and questions through a handle, for the main thread (see Core::on_main and ask_main); an
+// Work through a handle: at once on the main thread, else posted (success once posted). An
 // application that has ended answers kApplicationEnded.
 Result<void> on_main(const App& app, std::function<Result<void>(Backend&)> work);
+// A question through a handle: at once on the main thread, else posted and waited for. The wait
+// keeps no hold on the application, so an application that ends meanwhile answers an error rather
+// than leaving the asker waiting for ever.
 template <class T>
 Result<T> ask_main(const App& app, std::function<Result<T>(Backend&)> question);
 

@@ -60,9 +60,6 @@ WindowBuilder& WindowBuilder::on_page_load(PageLoadHook hook) {
 }
 
 Result<Window> WindowBuilder::build() {
-  auto core = app_.core();
-  if (!core) return fail(std::string(detail::kApplicationEnded));
-
   WindowSpec spec = spec_;
   spec.invoke_key = detail::invoke_key();
   // The shell's own scripts run before the program's, which may then build on or replace them.
@@ -70,12 +67,14 @@ Result<Window> WindowBuilder::build() {
   fill_default_hooks(spec);
 
   const Window window(app_, spec.config.label);
-  auto created = core->ask_main<void>([&](Backend& backend) -> Result<void> {
+  auto created = detail::ask_main<void>(app_, [&](Backend& backend) -> Result<void> {
     if (auto made = backend.create_window(spec, app_.context().default_window_icon); !made) {
       return made;
     }
-    for (const Component& component : core->components()) {
-      if (component.on_window_created) component.on_window_created(window);
+    if (auto core = app_.core()) {
+      for (const Component& component : core->components()) {
+        if (component.on_window_created) component.on_window_created(window);
+      }
     }
     return {};
   });

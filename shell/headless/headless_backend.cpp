@@ -91,14 +91,23 @@ std::size_t HeadlessBackend::run_pending() {
   return ran;
 }
 
+bool HeadlessBackend::wait_for_posted(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(queue_mutex_);
+  return posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); });
+}
+
 bool HeadlessBackend::run_until(const std::function<bool()>& done,
                                 std::chrono::milliseconds timeout) {
+  // `done` usually turns true on a worker after the last work it posted, with nothing posted to
+  // wake this thread, so it is looked at again every few milliseconds as well.
+  constexpr auto kRecheck = std::chrono::milliseconds(2);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     run_pending();
     if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::unique_lock lock(queue_mutex_);
-    if (!posted_.wait_until(lock, deadline, [this] { return !queue_.empty(); })) return done();
+    posted_.wait_for(lock, kRecheck, [this] { return !queue_.empty(); });
   }
 }
 

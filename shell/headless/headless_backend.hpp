@@ -52,8 +52,8 @@ enum class Operation {
 };
 
 struct HeadlessOptions {
-  std::filesystem::path data_home;    // empty: App::data_dir() answers an error
-  std::filesystem::path config_home;  // empty: App::config_dir() answers an error
+  std::filesystem::path data_home = {};    // empty: App::data_dir() answers an error
+  std::filesystem::path config_home = {};  // empty: App::config_dir() answers an error
 };
 
 // A backend without a screen, for unit tests of the program. It records what the program asks for
@@ -73,7 +73,10 @@ class HeadlessBackend final : public Backend {
   void signal_loop_ready();
   // Runs the work posted so far, and what that work posts in turn; gives how many ran.
   std::size_t run_pending();
-  // Runs posted work as it arrives (from workers too) until `done` holds or the time is up.
+  // Waits, without running anything, until some work is posted or the time is up.
+  bool wait_for_posted(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Runs posted work as it arrives (from workers too) until `done` holds or the time is up; gives
+  // whether `done` held.
   bool run_until(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -17,12 +17,12 @@ struct CallState;
 // A page call as a test makes it. Unset fields take what a well-behaved page would send: the
 // window's own web view, its current address and the right invoke key.
 struct PageCall {
-  std::string command;
+  std::string command = {};
   Payload args = nlohmann::json::object();
   std::string window = "main";
-  std::optional<std::string> webview;
-  std::optional<std::string> page;  // address text; must parse
-  std::optional<std::string> key;
+  std::optional<std::string> webview = std::nullopt;
+  std::optional<std::string> page = std::nullopt;  // address text; must parse
+  std::optional<std::string> key = std::nullopt;
   bool from_top_frame = true;
 };
 
