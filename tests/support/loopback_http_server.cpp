@@ -160,12 +160,13 @@ std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests_for(
 }
 
 std::optional<LoopbackHttpServer::Request> LoopbackHttpServer::wait_for_request(
-    const std::string& path, std::chrono::milliseconds timeout) const {
+    const std::string& path, std::chrono::milliseconds timeout, std::size_t nth) const {
   std::unique_lock lock(mutex_);
   std::optional<Request> found;
   arrived_.wait_for(lock, timeout, [&] {
+    std::size_t seen = 0;
     for (const auto& request : requests_) {
-      if (request.path == path) {
+      if (request.path == path && ++seen == nth) {
         found = request;
         return true;
       }

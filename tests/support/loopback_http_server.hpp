@@ -55,10 +55,12 @@ class LoopbackHttpServer {
   std::vector<Request> requests() const;
   // The requests for `path` so far, without waiting.
   std::vector<Request> requests_for(const std::string& path) const;
-  // Blocks the calling thread until a request for `path` arrives or `timeout` passes. Not for a
-  // thread that must keep a web view's loop running meanwhile: poll requests_for() from there.
+  // Blocks the calling thread until the nth request for `path` (counting from 1) has arrived or
+  // `timeout` passes. Not for a thread that must keep a web view's loop running meanwhile: poll
+  // requests_for() from there.
   std::optional<Request> wait_for_request(const std::string& path,
-                                          std::chrono::milliseconds timeout) const;
+                                          std::chrono::milliseconds timeout,
+                                          std::size_t nth = 1) const;
 
  private:
   void serve();

@@ -1,74 +1,11 @@
-// The real program under a virtual display, against web apps served on 127.0.0.1. Pages report what
-// they saw by posting JSON to their server's /report; the tests wait on those reports.
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/e2e/program/running_program.hpp"
-#include "tests/support/loopback_http_server.hpp"
+#include "tests/e2e/program/program_fixture.hpp"
 
 namespace brelm {
 namespace {
-
-using nlohmann::json;
-using testing::LoopbackHttpServer;
-using testing::RunningProgram;
-
-constexpr auto kReportDeadline = std::chrono::seconds(60);
-constexpr const char* kIdentifier = "app.brelm.desktop.e2e";
-
-// Wraps a script in a page that first gathers a few facts every test wants.
-std::string page_with(const std::string& script) {
-  return fmt::format(R"(<!doctype html><html><head><meta charset="utf-8"><title>e2e</title></head>
-<body><h1>end-to-end</h1><script>
-const bridge = window.__brelmBridge;
-const settle = (promise) => promise.then((value) => ({{ok: true, value}}),
-                                        (error) => ({{ok: false, error: String(error)}}));
-const report = (facts) => fetch('/report', {{method: 'POST', body: JSON.stringify(facts)}});
-(async () => {{
-{}
-}})();
-</script></body></html>)",
-                     script);
-}
-
-class ProgramEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            fmt::format("brelm-e2e-{}",
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
-  std::unique_ptr<RunningProgram> start_program() {
-    return std::make_unique<RunningProgram>(BRELM_E2E_PROGRAM, home_);
-  }
-
-  static json wait_for_report(const LoopbackHttpServer& server, std::size_t count = 1) {
-    const auto deadline = std::chrono::steady_clock::now() + kReportDeadline;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto reports = server.requests_for("/report");
-      if (reports.size() >= count) return json::parse(reports[count - 1].body);
-      server.wait_for_request("/report", std::chrono::milliseconds(200));
-    }
-    ADD_FAILURE() << "no report " << count << " from " << server.url("/");
-    return json();
-  }
-
-  std::filesystem::path window_state_file() const {
-    return home_ / "config" / kIdentifier / ".window-state.json";
-  }
-
-  std::filesystem::path home_;
-  LoopbackHttpServer start_origin_{{.address = "127.0.0.1", .port = BRELM_E2E_PORT}};
-};
 
 TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
   start_origin_.route("/", "text/html", page_with(R"(
