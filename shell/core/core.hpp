@@ -74,7 +74,8 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
   std::atomic<int> exit_code_ = 0;
   bool setup_done_ = false;
   bool exit_steps_done_ = false;
-  // Last, so that it goes first: its windows hold hooks that refer back to the application.
+  // Last, so that it goes first: nothing the backend holds (windows, hooks, posted work) can call
+  // into a half-destroyed core.
   std::unique_ptr<Backend> backend_;
 };
 
@@ -91,4 +92,5 @@ Result<T> ask_main(const App& app, std::function<Result<T>(Backend&)> question);
 
 }  // namespace brelm::shell::detail
 
+// The template definitions.
 #include "shell/core/ask_main.hpp"
