@@ -98,7 +98,9 @@ class WindowStateKeeper {
       geometry.y = saved.maximized ? saved.prev_y : saved.y;
     }
     if (has_flag(flags, StateFlags::Maximized)) geometry.maximized = saved.maximized;
-    if (has_flag(flags, StateFlags::Visible)) geometry.visible = saved.visible;
+    // Restoring visibility shows a window that was open; it never hides one. A program quit while
+    // its window was hidden must not start again with nothing on screen.
+    if (has_flag(flags, StateFlags::Visible) && saved.visible) geometry.visible = true;
     if (has_flag(flags, StateFlags::Decorations)) geometry.decorated = saved.decorated;
     if (has_flag(flags, StateFlags::Fullscreen)) geometry.fullscreen = saved.fullscreen;
     return geometry;

@@ -114,7 +114,7 @@ TEST_F(WindowStateTest, RestoresOnlyWhatTheFlagsName) {
   auto test = start(StateFlags::All);
   testing::build_window(test.app);
   const Geometry restored = geometry(test);
-  EXPECT_FALSE(restored.visible);
+  EXPECT_TRUE(restored.visible) << "a window saved hidden still opens: restoring never hides";
   EXPECT_FALSE(restored.decorated);
   EXPECT_TRUE(restored.fullscreen);
 }
