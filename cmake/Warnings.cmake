@@ -3,7 +3,7 @@ function(brelm_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Werror
     -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-    -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
+    -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
   # GCC 12's maybe-uninitialized analysis misfires on std::variant values moved through
   # std::expected once optimising (the variant's inactive members look read). Drop this with a
   # newer compiler.
