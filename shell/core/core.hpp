@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shell/events.hpp"
 #include "shell/handles.hpp"
 #include "shell/invoke.hpp"
+#include "shell/menu.hpp"
 
 namespace brelm::shell::detail {
 
@@ -56,11 +58,16 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
   std::future<Result<T>> post_question(std::function<Result<T>(Backend&)> question);
   void run_on_main(std::function<void()> work);
 
+  // The application menu bar and the listeners of its items; main thread only.
+  Result<std::optional<MenuBar>> install_menu(MenuBar bar);
+  void add_menu_listener(MenuEventListener listener);
+
   // BackendHost
   void loop_ready() override;
   void page_call(RawInvoke call) override;
   void window_event(const std::string& label, const WindowEvent& event) override;
   void run_event(const RunEvent& event) override;
+  void menu_event(const std::string& id) override;
 
  private:
   void report(const RunEvent& event);
@@ -74,6 +81,8 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
   std::atomic<int> exit_code_ = 0;
   bool setup_done_ = false;
   bool exit_steps_done_ = false;
+  std::optional<MenuBar> menu_bar_;
+  std::vector<MenuEventListener> menu_listeners_;
   // Last, so that it goes first: nothing the backend holds (windows, hooks, posted work) can call
   // into a half-destroyed core.
   std::unique_ptr<Backend> backend_;

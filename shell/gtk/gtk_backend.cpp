@@ -11,6 +11,9 @@
 #include "shell/gtk/badge.hpp"
 #include "shell/gtk/icon.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/menu_actions.hpp"
+#include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/menu_trace.hpp"
 #include "shell/gtk/opener.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/web_view.hpp"
@@ -75,6 +78,11 @@ class GtkBackend final : public Backend {
     badge_.set(count, application_.bus());
     return {};
   }
+  Result<void> set_menu(const MenuBar& bar) override {
+    menu_bar_ = bar;
+    for (auto& [label, entry] : windows_) attach_menu_bar(label, entry);
+    return {};
+  }
 
   Result<void> eval(const std::string& label, const std::string& script) override {
     return with_window(label, [&script](BrowserWindow& entry) { entry.web_view->eval(script); });
@@ -119,10 +127,13 @@ class GtkBackend final : public Backend {
   std::filesystem::path config_home() const override { return g_get_user_config_dir(); }
 
  private:
-  // The web view first: the window, destroyed first, takes the view's widget down with it.
+  // The web view first: the window, destroyed first, takes the view's widget down with it. The
+  // menu bar last, so that it goes before the window whose accelerators it holds.
   struct BrowserWindow {
     std::unique_ptr<WebView> web_view;
     std::unique_ptr<NativeWindow> window;
+    GtkBox* layout = nullptr;  // the menu bar above the web view; owned by the window
+    std::unique_ptr<WindowMenuBar> menu_bar;
   };
 
   Result<const BrowserWindow*> find(const std::string& label) const {
@@ -149,6 +160,8 @@ class GtkBackend final : public Backend {
     if (host_ != nullptr) host_->window_event(label, event);
   }
   void on_window_destroyed(const std::string& label);
+  void attach_menu_bar(const std::string& label, BrowserWindow& entry);
+  void run_predefined(const std::string& label, const PredefinedMenuItem& item);
   WebContext& web_context();
 
   MainThread main_thread_;
@@ -159,6 +172,7 @@ class GtkBackend final : public Backend {
   // Made with the first window: the web engine needs GTK, which starts with the loop.
   std::unique_ptr<WebContext> web_context_;
   std::map<std::string, BrowserWindow> windows_;
+  std::optional<MenuBar> menu_bar_;  // every window's, new ones included
 };
 
 void GtkBackend::on_activated() {
@@ -215,9 +229,14 @@ Result<void> GtkBackend::create_window(const WindowSpec& spec, const Image& icon
       .changed = [this, label](const WindowEvent& event) { report_window_event(label, event); },
       .destroyed = [this, label] { on_window_destroyed(label); },
   };
+  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(layout), web_view->widget(), TRUE, TRUE, 0);
+  gtk_widget_show(web_view->widget());
   auto window = std::make_unique<NativeWindow>(application_.get(), spec.config, pixbuf->get(),
-                                               web_view->widget(), std::move(events));
-  auto& entry = windows_[label] = BrowserWindow{std::move(web_view), std::move(window)};
+                                               layout, std::move(events));
+  auto& entry = windows_[label] =
+      BrowserWindow{std::move(web_view), std::move(window), GTK_BOX(layout), nullptr};
+  if (menu_bar_) attach_menu_bar(label, entry);
   // Loaded only once the window is known, so hooks that ask about it find it.
   entry.web_view->load(spec.config.url);
   return {};
@@ -228,6 +247,29 @@ void GtkBackend::on_window_destroyed(const std::string& label) {
   auto gone = windows_.extract(label);
   if (gone.empty()) return;
   report_window_event(label, WindowDestroyed{});
+}
+
+void GtkBackend::attach_menu_bar(const std::string& label, BrowserWindow& entry) {
+  // The old bar goes first, taking its shortcuts with it.
+  entry.menu_bar.reset();
+  entry.menu_bar = std::make_unique<WindowMenuBar>(
+      entry.window->get(), entry.layout, *menu_bar_,
+      WindowMenuBar::Actions{
+          .item_picked =
+              [this](const std::string& id) {
+                if (host_ != nullptr) host_->menu_event(id);
+              },
+          .predefined_picked =
+              [this, label](const PredefinedMenuItem& item) { run_predefined(label, item); }});
+  trace_menu_bar(label, entry.menu_bar->get());
+}
+
+void GtkBackend::run_predefined(const std::string& label, const PredefinedMenuItem& item) {
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return;
+  std::vector<NativeWindow*> windows;
+  for (auto& [other, entry] : windows_) windows.push_back(entry.window.get());
+  run_predefined_item(item, *found->second.window, *found->second.web_view, windows);
 }
 
 Result<void> GtkBackend::start_dragging(const std::string& label) {

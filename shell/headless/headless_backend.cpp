@@ -263,6 +263,12 @@ Result<void> HeadlessBackend::set_badge_count(std::optional<std::int64_t> count)
   return {};
 }
 
+Result<void> HeadlessBackend::set_menu(const MenuBar& bar) {
+  if (auto allowed = check(Operation::SetMenu); !allowed) return allowed;
+  menu_bar_ = bar;
+  return {};
+}
+
 Result<void> HeadlessBackend::eval(const std::string& label, const std::string& script) {
   return change_window(label, Operation::Eval,
                        [&](WindowRecord& w) { w.evaluated_scripts.push_back(script); });

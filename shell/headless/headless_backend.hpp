@@ -49,6 +49,7 @@ enum class Operation {
   Print,
   SetBadge,
   OpenWithDefaultHandler,
+  SetMenu,
 };
 
 struct HeadlessOptions {
@@ -89,6 +90,8 @@ class HeadlessBackend final : public Backend {
   const std::vector<std::string>& opened_addresses() const { return opened_; }
   bool exit_requested() const { return exit_requested_; }
   bool restart_requested() const { return restart_requested_; }
+  // The menu bar installed last, as the backend received it (standard titles filled in).
+  const std::optional<MenuBar>& menu_bar() const { return menu_bar_; }
 
   // Calls of `operation` fail with `message` until clear_failure().
   void set_failure(Operation operation, std::string message);
@@ -115,6 +118,10 @@ class HeadlessBackend final : public Backend {
   void fire_run_event(const RunEvent& event);
   void reopen();
   void open_urls(std::vector<url::Url> urls);
+  // The user picks the first enabled plain item with this id, or presses the shortcut of the first
+  // enabled plain item that has it; gives whether the installed bar had such an item.
+  bool click_menu_item(const std::string& id);
+  bool press_shortcut(const Accelerator& keys);
 
   // --- Backend ---
   void attach(BackendHost& host) override;
@@ -137,6 +144,7 @@ class HeadlessBackend final : public Backend {
   Result<void> toggle_maximize(const std::string& label) override;
   Result<void> start_dragging(const std::string& label) override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
+  Result<void> set_menu(const MenuBar& bar) override;
 
   Result<void> eval(const std::string& label, const std::string& script) override;
   Result<void> navigate(const std::string& label, const url::Url& address) override;
@@ -173,6 +181,7 @@ class HeadlessBackend final : public Backend {
   std::map<std::string, WindowRecord> windows_;
   std::vector<std::string> closed_;
   std::optional<std::int64_t> badge_;
+  std::optional<MenuBar> menu_bar_;
   std::vector<std::string> opened_;
   std::map<Operation, std::string> failures_;
   bool exit_requested_ = false;

@@ -107,4 +107,40 @@ void HeadlessBackend::open_urls(std::vector<url::Url> urls) {
   fire_run_event(RunOpened{.urls = std::move(urls)});
 }
 
+namespace {
+
+const MenuItem* find_menu_item(const std::optional<MenuBar>& bar,
+                               const std::function<bool(const MenuItem&)>& wanted) {
+  if (!bar) return nullptr;
+  for (const Submenu& menu : bar->menus) {
+    for (const MenuEntry& entry : menu.items) {
+      const auto* item = std::get_if<MenuItem>(&entry);
+      if (item != nullptr && item->enabled && wanted(*item)) return item;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool HeadlessBackend::click_menu_item(const std::string& id) {
+  const MenuItem* item =
+      find_menu_item(menu_bar_, [&](const MenuItem& candidate) { return candidate.id == id; });
+  if (item == nullptr) return false;
+  // A copy: the listener may install another bar, which frees this one.
+  const std::string picked = item->id;
+  if (host_) host_->menu_event(picked);
+  return true;
+}
+
+bool HeadlessBackend::press_shortcut(const Accelerator& keys) {
+  const MenuItem* item = find_menu_item(
+      menu_bar_, [&](const MenuItem& candidate) { return candidate.accelerator == keys; });
+  if (item == nullptr) return false;
+  // A copy: the listener may install another bar, which frees this one.
+  const std::string picked = item->id;
+  if (host_) host_->menu_event(picked);
+  return true;
+}
+
 }  // namespace brelm::shell::headless

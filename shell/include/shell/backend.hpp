@@ -12,6 +12,7 @@
 #include "shell/error.hpp"
 #include "shell/events.hpp"
 #include "shell/invoke.hpp"
+#include "shell/menu.hpp"
 
 // The platform part of the shell. The portable part (shell/core) makes every decision that does
 // not depend on the platform — invoke key, capability table, hooks, components, thread hand-off —
@@ -62,6 +63,8 @@ class BackendHost {
   virtual void page_call(RawInvoke call) = 0;
   virtual void window_event(const std::string& label, const WindowEvent& event) = 0;
   virtual void run_event(const RunEvent& event) = 0;
+  // A plain menu item was picked, by click or by its shortcut.
+  virtual void menu_event(const std::string& id) = 0;
 
  protected:
   ~BackendHost() = default;
@@ -97,6 +100,9 @@ class Backend {
   virtual Result<void> toggle_maximize(const std::string& label) = 0;
   virtual Result<void> start_dragging(const std::string& label) = 0;
   virtual Result<void> set_badge_count(std::optional<std::int64_t> count) = 0;
+  // Makes `bar` the menu bar of every window, those created later included. Predefined items
+  // arrive with their titles. A failure leaves the installed bar as it was.
+  virtual Result<void> set_menu(const MenuBar& bar) = 0;
 
   virtual Result<void> eval(const std::string& label, const std::string& script) = 0;
   virtual Result<void> navigate(const std::string& label, const url::Url& address) = 0;

@@ -11,6 +11,7 @@
 #include "base/url/url.hpp"
 #include "shell/context.hpp"
 #include "shell/error.hpp"
+#include "shell/menu.hpp"
 
 namespace brelm::shell {
 
@@ -53,6 +54,13 @@ class App {
   // bundle identifier.
   Result<std::filesystem::path> data_dir() const;
   Result<std::filesystem::path> config_dir() const;
+
+  // Makes `bar` the application's menu bar (in every window, present and future) and gives back
+  // the bar it replaced, none before the first. A failure keeps the installed bar. From another
+  // thread it waits for the main thread.
+  Result<std::optional<MenuBar>> set_menu(MenuBar bar) const;
+  // Adds a listener that hears every pick of a plain menu item, after those added before it.
+  void on_menu_event(MenuEventListener listener) const;
 
   // The shell's portable part, for the shell's own components; null once the application ended.
   std::shared_ptr<detail::Core> core() const { return core_.lock(); }

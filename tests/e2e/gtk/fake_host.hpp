@@ -23,6 +23,7 @@ class FakeHost final : public shell::BackendHost {
   std::vector<shell::RawInvoke> calls;
   std::vector<RecordedWindowEvent> window_events;
   std::vector<shell::RunEvent> run_events;
+  std::vector<std::string> menu_events;
 
   void loop_ready() override {
     ++ready_count;
@@ -38,6 +39,7 @@ class FakeHost final : public shell::BackendHost {
     window_events.push_back({label, event});
   }
   void run_event(const shell::RunEvent& event) override { run_events.push_back(event); }
+  void menu_event(const std::string& id) override { menu_events.push_back(id); }
 
   // The first call of `command` not yet taken, or null.
   shell::RawInvoke* find_call(const std::string& command) {

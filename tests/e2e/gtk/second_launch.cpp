@@ -21,6 +21,7 @@ class ExitWhenPrimary final : public brelm::shell::BackendHost {
   void window_event(const std::string& /*label*/,
                     const brelm::shell::WindowEvent& /*event*/) override {}
   void run_event(const brelm::shell::RunEvent& /*event*/) override {}
+  void menu_event(const std::string& /*id*/) override {}
 
  private:
   brelm::shell::Backend& backend_;
