@@ -26,6 +26,7 @@
 #include "tests/e2e/gtk/fake_host.hpp"
 #include "tests/support/glib_wait.hpp"
 #include "tests/support/loopback_http_server.hpp"
+#include "tests/support/window_manager.hpp"
 
 namespace brelm::testing {
 namespace {
@@ -46,19 +47,16 @@ const std::string kInvokeKey = "key-9f2c";
 const std::string kTitle = "Brelm backend test";
 
 // The web engine keeps website data and downloads under the XDG homes; every run gets new ones.
-// Xvfb has no window manager of its own, and full screen is the window manager's to grant: the
-// run starts openbox when it is installed and waits until it manages the screen.
+// Full screen is the window manager's to grant: the run starts one when it is installed.
 class TestDesktop final : public ::testing::Environment {
  public:
   void SetUp() override {
     make_homes();
-    start_window_manager();
+    window_manager_ = std::make_unique<testing::WindowManager>(root);
+    has_window_manager = window_manager_->running();
   }
   void TearDown() override {
-    if (window_manager_ > 0) {
-      kill(window_manager_, SIGTERM);
-      waitpid(window_manager_, nullptr, 0);
-    }
+    window_manager_.reset();
     std::filesystem::remove_all(root);
   }
 
@@ -66,25 +64,6 @@ class TestDesktop final : public ::testing::Environment {
   static inline bool has_window_manager = false;
 
  private:
-  void start_window_manager() {
-    GCharPtr openbox(g_find_program_in_path("openbox"));
-    if (!openbox) return;
-    const auto ready = root / "window-manager-ready";
-    const std::string startup = "touch " + ready.string();
-    std::vector<char*> argv{openbox.get(), const_cast<char*>("--sm-disable"),
-                            const_cast<char*>("--startup"), const_cast<char*>(startup.c_str()),
-                            nullptr};
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                       &window_manager_, nullptr)) {
-      return;
-    }
-    const auto give_up_at = std::chrono::steady_clock::now() + kDeadline;
-    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < give_up_at) {
-      g_usleep(20'000);  // another process's start-up, with no loop of ours to wait on
-    }
-    has_window_manager = std::filesystem::exists(ready);
-  }
-
   void make_homes() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "brelm-gtk-e2e-XXXXXX").string();
@@ -97,7 +76,7 @@ class TestDesktop final : public ::testing::Environment {
     }
   }
 
-  GPid window_manager_ = 0;
+  std::unique_ptr<testing::WindowManager> window_manager_;
 };
 [[maybe_unused]] const auto* const kTestDesktop =
     ::testing::AddGlobalTestEnvironment(new TestDesktop);

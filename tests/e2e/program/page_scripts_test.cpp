@@ -14,15 +14,15 @@ class PageScripts : public ProgramEndToEnd {
  protected:
   void SetUp() override {
     ProgramEndToEnd::SetUp();
-    testing::register_recording_handler(home_, start_origin_.url("/opened"));
-    start_origin_.route("/opened",
-                        {.status = 204, .content_type = "text/plain", .body = {}, .headers = {}});
+    testing::register_recording_handler(home_, start_origin().url("/opened"));
+    start_origin().route("/opened",
+                         {.status = 204, .content_type = "text/plain", .body = {}, .headers = {}});
   }
 
   std::vector<std::string> wait_for_opened(std::size_t count) {
     std::vector<std::string> opened;
     for (std::size_t nth = 1; nth <= count; ++nth) {
-      opened.push_back(wait_for_post(start_origin_, "/opened", nth).get<std::string>());
+      opened.push_back(wait_for_post(start_origin(), "/opened", nth).get<std::string>());
     }
     std::ranges::sort(opened);
     return opened;
@@ -30,7 +30,7 @@ class PageScripts : public ProgramEndToEnd {
 };
 
 TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
-  start_origin_.route("/", "text/html", page_with(R"(
+  start_origin().route("/", "text/html", page_with(R"(
   document.body.insertAdjacentHTML('beforeend', `
     <a id="outside" href="https://www.example.org/docs?x=1">outside</a>
     <a id="mail" href="mailto:team@example.com">mail</a>
@@ -81,16 +81,16 @@ TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
   });
   document.getElementById('blank').click();
 )"));
-  start_origin_.route("/second", "text/html", page_with(R"(
+  start_origin().route("/second", "text/html", page_with(R"(
   const opened = window.open('/third');
   await report({path: location.pathname, opened});
 )"));
-  start_origin_.route("/third", "text/html", page_with(R"(
+  start_origin().route("/third", "text/html", page_with(R"(
   await report({path: location.pathname, history: history.length});
 )"));
 
   const auto program = start_program();
-  const json facts = wait_for_report(start_origin_);
+  const json facts = wait_for_report(start_origin());
   // A plain click on an outside link, and on a mail link, is the program's; modifier and middle
   // clicks, downloads and same-origin links are the web view's.
   EXPECT_EQ(facts["prevented"],
@@ -111,33 +111,33 @@ TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
 
   // A same-origin link that asks for a new window loads in the one window, and so does a
   // same-origin window.open.
-  const json second = wait_for_report(start_origin_, 2);
+  const json second = wait_for_report(start_origin(), 2);
   EXPECT_EQ(second["path"], "/second");
   EXPECT_EQ(second["opened"], nullptr);
-  EXPECT_EQ(wait_for_report(start_origin_, 3)["path"], "/third");
+  EXPECT_EQ(wait_for_report(start_origin(), 3)["path"], "/third");
 }
 
 TEST_F(PageScripts, QuitRemembersThePageAndTheNextStartOpensIt) {
-  start_origin_.route("/", "text/html", page_with(R"(
+  start_origin().route("/", "text/html", page_with(R"(
   if (!sessionStorage.getItem('visited')) {
     sessionStorage.setItem('visited', '1');
     location.href = '/projects/42?tab=files#members';
   }
 )"));
-  start_origin_.route("/projects/42", "text/html", page_with(R"(
+  start_origin().route("/projects/42", "text/html", page_with(R"(
   await report({page: location.pathname + location.search + location.hash});
   await bridge.invoke('quit_app');
 )"));
   {
     const auto program = start_program();
-    EXPECT_EQ(wait_for_report(start_origin_)["page"], "/projects/42?tab=files#members");
+    EXPECT_EQ(wait_for_report(start_origin())["page"], "/projects/42?tab=files#members");
     EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   }
   std::ifstream saved(home_ / "data" / kIdentifier / "last-page.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "/projects/42?tab=files");
   {
     const auto program = start_program();
-    EXPECT_EQ(wait_for_report(start_origin_, 2)["page"], "/projects/42?tab=files");
+    EXPECT_EQ(wait_for_report(start_origin(), 2)["page"], "/projects/42?tab=files");
     EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   }
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/program/running_program.hpp"
@@ -51,8 +52,10 @@ class ProgramEndToEnd : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(home_); }
 
-  std::unique_ptr<RunningProgram> start_program() {
-    return std::make_unique<RunningProgram>(BRELM_E2E_PROGRAM, home_);
+  std::unique_ptr<RunningProgram> start_program(
+      const std::vector<std::string>& arguments = {},
+      const std::map<std::string, std::string>& extra_environment = {}) {
+    return std::make_unique<RunningProgram>(BRELM_E2E_PROGRAM, home_, arguments, extra_environment);
   }
 
   // The count-th report that reached `server`.
@@ -75,8 +78,22 @@ class ProgramEndToEnd : public ::testing::Test {
     return home_ / "config" / kIdentifier / ".window-state.json";
   }
 
+  // The web app at the program's start address. Tests of the offline screen take it down and
+  // bring it back; a server brought back has no routes until the test adds them again.
+  LoopbackHttpServer& start_origin() { return *start_origin_; }
+  void take_start_origin_down() { start_origin_.reset(); }
+  LoopbackHttpServer& bring_start_origin_back() {
+    start_origin_.emplace(start_origin_options());
+    return *start_origin_;
+  }
+
   std::filesystem::path home_;
-  LoopbackHttpServer start_origin_{{.address = "127.0.0.1", .port = BRELM_E2E_PORT}};
+
+ private:
+  static LoopbackHttpServer::Options start_origin_options() {
+    return {.address = "127.0.0.1", .port = BRELM_E2E_PORT};
+  }
+  std::optional<LoopbackHttpServer> start_origin_{std::in_place, start_origin_options()};
 };
 
 }  // namespace brelm

@@ -8,7 +8,7 @@ namespace brelm {
 namespace {
 
 TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
-  start_origin_.route("/", "text/html", page_with(R"(
+  start_origin().route("/", "text/html", page_with(R"(
   const facts = {path: location.pathname};
   const shell = window.__BRELM_SHELL__;
   facts.version = shell.version;
@@ -23,7 +23,7 @@ TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
   await report(facts);
 )"));
   const auto program = start_program();
-  const json facts = wait_for_report(start_origin_);
+  const json facts = wait_for_report(start_origin());
   EXPECT_EQ(facts["path"], "/");
   EXPECT_EQ(facts["version"], "0.3.0");
   EXPECT_EQ(facts["commands"], json::parse(R"(["print_page","open_url","set_badge","quit_app",
@@ -40,8 +40,8 @@ TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
 
 TEST_F(ProgramEndToEnd, RefusesCommandsToPagesOfAnotherOrigin) {
   LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = BRELM_E2E_PORT});
-  start_origin_.route("/", "text/html",
-                      page_with(fmt::format("location.href = '{}';", other_origin.url("/other"))));
+  start_origin().route("/", "text/html",
+                       page_with(fmt::format("location.href = '{}';", other_origin.url("/other"))));
   other_origin.route("/other", "text/html", page_with(R"(
   await report({
     origin: location.origin,
@@ -59,13 +59,13 @@ TEST_F(ProgramEndToEnd, RefusesCommandsToPagesOfAnotherOrigin) {
 }
 
 TEST_F(ProgramEndToEnd, WindowGeometrySurvivesARestart) {
-  start_origin_.route("/", "text/html", page_with(R"(
+  start_origin().route("/", "text/html", page_with(R"(
   await report({width: window.outerWidth, height: window.outerHeight});
   await bridge.invoke('quit_app');
 )"));
   {
     const auto program = start_program();
-    const json facts = wait_for_report(start_origin_);
+    const json facts = wait_for_report(start_origin());
     EXPECT_EQ(facts["width"], 1440);
     EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   }
@@ -83,7 +83,7 @@ TEST_F(ProgramEndToEnd, WindowGeometrySurvivesARestart) {
   std::ofstream(window_state_file()) << state.dump();
   {
     const auto program = start_program();
-    const json facts = wait_for_report(start_origin_, 2);
+    const json facts = wait_for_report(start_origin(), 2);
     EXPECT_EQ(facts["width"], 1200);
     EXPECT_EQ(facts["height"], 760);
     EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
@@ -96,12 +96,12 @@ TEST_F(ProgramEndToEnd, WindowGeometrySurvivesARestart) {
 TEST_F(ProgramEndToEnd, ACorruptWindowStateFileIsIgnored) {
   std::filesystem::create_directories(window_state_file().parent_path());
   std::ofstream(window_state_file()) << "{ not json";
-  start_origin_.route("/", "text/html", page_with(R"(
+  start_origin().route("/", "text/html", page_with(R"(
   await report({width: window.outerWidth});
   await bridge.invoke('quit_app');
 )"));
   const auto program = start_program();
-  EXPECT_EQ(wait_for_report(start_origin_)["width"], 1440);
+  EXPECT_EQ(wait_for_report(start_origin())["width"], 1440);
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
 }
 

@@ -30,7 +30,8 @@ std::map<std::string, std::string> program_environment(const std::filesystem::pa
 
 RunningProgram::RunningProgram(const std::filesystem::path& executable,
                                const std::filesystem::path& home,
-                               const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& extra_environment) {
   std::vector<std::string> argv_text{executable.string()};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -38,7 +39,9 @@ RunningProgram::RunningProgram(const std::filesystem::path& executable,
   argv.push_back(nullptr);
 
   std::vector<std::string> environment_text;
-  for (const auto& [name, value] : program_environment(home)) {
+  auto environment = program_environment(home);
+  for (const auto& [name, value] : extra_environment) environment[name] = value;
+  for (const auto& [name, value] : environment) {
     environment_text.push_back(name + "=" + value);
   }
   std::vector<char*> envp;

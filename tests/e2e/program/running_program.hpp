@@ -16,7 +16,8 @@ namespace brelm::testing {
 class RunningProgram {
  public:
   RunningProgram(const std::filesystem::path& executable, const std::filesystem::path& home,
-                 const std::vector<std::string>& arguments = {});
+                 const std::vector<std::string>& arguments = {},
+                 const std::map<std::string, std::string>& extra_environment = {});
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();
