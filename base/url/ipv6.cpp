@@ -1,24 +1,12 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/url/hex_digit.hpp"
 #include "base/url/ip_address.hpp"
 
 namespace brelm::url::detail {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';

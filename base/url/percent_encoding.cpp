@@ -1,23 +1,8 @@
 #include "base/url/percent_encoding.hpp"
 
+#include "base/url/hex_digit.hpp"
+
 namespace brelm::url::detail {
-
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
 
 void append_percent_encoded(std::string& out, std::string_view bytes, const EncodeSet& set) {
   // Most text needs no escaping: copy the runs between escapes in one go.
