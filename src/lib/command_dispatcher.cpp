@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "src/lib/page_commands.hpp"
+#include "src/menu/set_menu.hpp"
 
 namespace brelm {
 
@@ -29,7 +30,7 @@ bool dispatch_command(shell::Invoke call) {
   } else if (command == "print_page") {
     answer(call, print_page(call));
   } else if (command == "set_menu") {
-    call.responder.reject("set_menu is not supported by this build");
+    answer(call, set_menu(call));
   } else if (command == "install_update") {
     call.responder.reject("install_update is not supported by this build");
   } else {

@@ -14,6 +14,8 @@
 #include "src/lib/offline_screen.hpp"
 #include "src/lib/page_scripts.hpp"
 #include "src/lib/run_events.hpp"
+#include "src/menu/default_menu_bar.hpp"
+#include "src/menu/menu_bar.hpp"
 
 namespace brelm {
 
@@ -63,6 +65,11 @@ shell::Result<void> setup(const shell::App& app) {
   if (!window) return std::unexpected(window.error());
 
   std::thread([window = *window, first_page] { startup_probe(window, first_page); }).detach();
+
+  const auto default_groups = DEFAULT_MENU_BAR(context.package_info.name);
+  if (auto installed = app.set_menu(build_menu_bar(app, default_groups)); !installed) {
+    return std::unexpected(installed.error());
+  }
 
   open_held_deep_links(app);
   return {};

@@ -5,7 +5,8 @@
 namespace brelm {
 
 // The one-time start-up step, run by the shell on the main thread once the event loop is ready:
-// fixes the home address and builds the `main` window on the start page with its scripts and hooks.
+// fixes the home address, builds the `main` window on the start page with its scripts and hooks,
+// and installs the default menu bar.
 shell::Result<void> setup(const shell::App& app);
 
 }  // namespace brelm
