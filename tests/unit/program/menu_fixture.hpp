@@ -1,0 +1,67 @@
+#pragma once
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "program_fixture.hpp"
+#include "shell/menu.hpp"
+
+namespace brelm {
+
+// The program started on the headless backend, with the page at home calling set_menu.
+class MenuTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    start();
+  }
+
+  shell::headless::PageAnswer call_set_menu(shell::Payload arguments) {
+    auto outcome = backend().invoke(shell::headless::PageCall{
+        .command = "set_menu", .args = std::move(arguments), .page = "https://app.example.com/"});
+    const auto answer = outcome.wait();
+    EXPECT_TRUE(answer) << "set_menu was not answered";
+    return answer.value_or(shell::headless::PageAnswer{});
+  }
+
+  // The text that rejected the call, or "resolved" when it did not.
+  std::string set_menu_answer(const std::string& arguments) {
+    return set_menu_answer(nlohmann::json::parse(arguments));
+  }
+  std::string set_menu_answer(const nlohmann::json& arguments) {
+    const auto answer = call_set_menu(arguments);
+    if (answer.ok) return "resolved";
+    return answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
+  }
+
+  const shell::MenuBar& installed_bar() {
+    static const shell::MenuBar none;
+    return backend().menu_bar() ? *backend().menu_bar() : none;
+  }
+};
+
+// One line per menu: its title, then its items: a plain item by its title, a predefined item by
+// its title in brackets, a separator as "-".
+inline std::vector<std::string> outline(const shell::MenuBar& bar) {
+  std::vector<std::string> lines;
+  for (const shell::Submenu& menu : bar.menus) {
+    std::vector<std::string> items;
+    for (const shell::MenuEntry& entry : menu.items) {
+      if (const auto* item = std::get_if<shell::MenuItem>(&entry)) {
+        items.push_back(item->title);
+      } else if (const auto* predefined = std::get_if<shell::PredefinedMenuItem>(&entry)) {
+        items.push_back(fmt::format("[{}]", predefined->title.value_or("")));
+      } else {
+        items.push_back("-");
+      }
+    }
+    lines.push_back(fmt::format("{}: {}", menu.title, fmt::join(items, ", ")));
+  }
+  return lines;
+}
+
+}  // namespace brelm
