@@ -1,0 +1,338 @@
+// The GTK backend's menu bar in a real window under Xvfb: the bar above the web view, the program's
+// default bar with its shortcuts pressed as real key events, replacement, later windows and the
+// predefined items.
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/gtk_backend.hpp"
+#include "src/menu/default_menu_bar.hpp"
+#include "src/menu/menu_bar.hpp"
+#include "tests/e2e/gtk/fake_host.hpp"
+#include "tests/support/glib_wait.hpp"
+#include "tests/support/loopback_http_server.hpp"
+
+namespace brelm::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The web engine keeps its data under the XDG homes; every run gets new ones.
+class FreshHomes final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "brelm-gtk-menu-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    for (const auto* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+      std::filesystem::create_directories(root_ / name);
+      setenv(name, (root_ / name).c_str(), 1);
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+ private:
+  std::filesystem::path root_;
+};
+[[maybe_unused]] const auto* const kFreshHomes =
+    ::testing::AddGlobalTestEnvironment(new FreshHomes);
+
+std::string next_application_id() {
+  static int counter = 0;
+  return fmt::format("org.brelm.GtkMenuTest.p{}.t{}", getpid(), ++counter);
+}
+
+GtkWidget* find_child(GtkWidget* parent, const std::function<bool(GtkWidget*)>& wanted) {
+  if (!GTK_IS_CONTAINER(parent)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(parent));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+    auto* widget = GTK_WIDGET(child->data);
+    found = wanted(widget) ? widget : find_child(widget, wanted);
+  }
+  g_list_free(children);
+  return found;
+}
+
+GtkWindow* toplevel_titled(const std::string& title) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWindow* found = nullptr;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    const char* window_title = gtk_window_get_title(GTK_WINDOW(item->data));
+    if (window_title != nullptr && title == window_title) found = GTK_WINDOW(item->data);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+GtkWidget* menu_bar_of(GtkWindow* window) {
+  return find_child(GTK_WIDGET(window), [](GtkWidget* widget) { return GTK_IS_MENU_BAR(widget); });
+}
+
+// The bar as labels: one line per menu, its title, then its items ("-" for a separator, a
+// greyed-out item in parentheses).
+std::vector<std::string> outline(GtkWidget* bar) {
+  std::vector<std::string> lines;
+  GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* menu = menus; menu != nullptr; menu = menu->next) {
+    auto* title = GTK_MENU_ITEM(menu->data);
+    std::vector<std::string> items;
+    GList* entries = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(title)));
+    for (GList* entry = entries; entry != nullptr; entry = entry->next) {
+      auto* widget = GTK_WIDGET(entry->data);
+      if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
+        items.emplace_back("-");
+        continue;
+      }
+      const std::string label = gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
+      items.push_back(gtk_widget_get_sensitive(widget) ? label : "(" + label + ")");
+    }
+    g_list_free(entries);
+    lines.push_back(fmt::format("{}: {}", gtk_menu_item_get_label(title), fmt::join(items, ", ")));
+  }
+  g_list_free(menus);
+  return lines;
+}
+
+// A key press as the display server would deliver it to the window.
+void press_key(GtkWindow* window, guint keyval, GdkModifierType modifiers) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                                &count) &&
+              count > 0)
+      << "no key makes " << gdk_keyval_name(keyval);
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.state = modifiers;
+  event->key.keyval = keyval;
+  event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  event->key.group = static_cast<guint8>(keys[0].group);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  g_free(keys);
+}
+
+shell::MenuBar default_bar() {
+  return build_menu_bar(DEFAULT_MENU_BAR("Brelm"),
+                        shell::AboutData{.name = "Brelm", .version = "0.3.0", .copyright = {}});
+}
+
+// Backends receive predefined items with their titles; the shell's portable part fills them in.
+shell::MenuBar with_titles(shell::MenuBar bar) {
+  for (auto& menu : bar.menus) {
+    for (auto& entry : menu.items) {
+      if (auto* predefined = std::get_if<shell::PredefinedMenuItem>(&entry)) {
+        if (!predefined->title)
+          predefined->title = shell::standard_title(predefined->item, "Brelm");
+      }
+    }
+  }
+  return bar;
+}
+
+class GtkMenuTest : public ::testing::Test {
+ protected:
+  GtkMenuTest() : backend_(shell::gtk::make_backend(next_application_id(), {"e2e_gtk_menu"})) {
+    backend_->attach(host_);
+    server_.route("/", "text/html", "<p>page</p>");
+  }
+
+  void run_in_loop(const std::function<void()>& body) {
+    host_.on_ready = [&] {
+      body();
+      backend_->request_exit();
+    };
+    backend_->run();
+  }
+
+  shell::WindowSpec spec(const std::string& label) {
+    shell::WindowSpec made;
+    made.config.label = label;
+    made.config.title = "menu test " + label;
+    made.config.url = *url::Url::parse(server_.url("/"));
+    made.invoke_key = "key";
+    made.on_navigation = [](const url::Url&) { return true; };
+    made.on_new_window = [](const url::Url&) { return shell::NewWindowResponse::Deny; };
+    made.on_download = [](shell::DownloadEvent&) { return false; };
+    made.on_page_load = [](const shell::PageLoadEvent&) {};
+    return made;
+  }
+
+  // The window's menu bar, once it is on screen (shortcuts work only then).
+  GtkWidget* shown_menu_bar(const std::string& label) {
+    GtkWindow* window = toplevel_titled("menu test " + label);
+    if (window == nullptr) return nullptr;
+    GtkWidget* bar = nullptr;
+    iterate_until(
+        [&] {
+          bar = menu_bar_of(window);
+          return bar != nullptr && gtk_widget_get_mapped(bar);
+        },
+        60s);
+    return bar != nullptr && gtk_widget_get_mapped(bar) ? bar : nullptr;
+  }
+
+  FakeHost host_;
+  LoopbackHttpServer server_;
+  std::unique_ptr<shell::Backend> backend_;
+};
+
+TEST_F(GtkMenuTest, TheDefaultBarSitsAboveTheWebViewAndItsShortcutsReportTheirIds) {
+  run_in_loop([&] {
+    ASSERT_TRUE(backend_->create_window(spec("main"), {}));
+    ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
+    GtkWidget* bar = shown_menu_bar("main");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_THAT(outline(bar),
+                ::testing::ElementsAre(
+                    "Brelm: About Brelm, -, (Services), -, Hide Brelm, (Hide Others), Show All, "
+                    "-, Quit Brelm",
+                    "Edit: Undo, Redo, -, Cut, Copy, Paste, Select All",
+                    "View: Back, Forward, Reload, -, Actual Size, Zoom In, Zoom Out, -, "
+                    "Toggle Full Screen",
+                    "Window: Minimize, Zoom, -, Bring All to Front", "Help: "));
+    // Above the web view, in the same box.
+    GtkWidget* layout = gtk_widget_get_parent(bar);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(layout));
+    ASSERT_EQ(g_list_length(children), 2U);
+    EXPECT_EQ(children->data, bar);
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(children->next->data), "WebKitWebView");
+    g_list_free(children);
+
+    GtkWindow* window = toplevel_titled("menu test main");
+    press_key(window, GDK_KEY_q, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_bracketleft, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_0, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_q, GDK_MOD1_MASK);  // no item has Alt+Q
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit", "back", "actual_size"));
+  });
+}
+
+TEST_F(GtkMenuTest, ANewBarReplacesTheOldOneWithItsShortcuts) {
+  const auto keys = shell::accelerator_parse("Shift+Alt+Plus");
+  ASSERT_TRUE(keys);
+  const shell::MenuBar page_bar{
+      .menus = {shell::Submenu{
+          .title = " Files ",
+          .enabled = true,
+          .items = {shell::MenuItem{
+                        .id = "grow", .title = "Grow_it", .enabled = true, .accelerator = *keys},
+                    shell::MenuItem{.id = "off",
+                                    .title = "Off",
+                                    .enabled = false,
+                                    .accelerator = std::nullopt}}}},
+      .window_menu = std::nullopt,
+      .help_menu = 0};
+  run_in_loop([&] {
+    ASSERT_TRUE(backend_->create_window(spec("main"), {}));
+    ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
+    ASSERT_NE(shown_menu_bar("main"), nullptr);
+    ASSERT_TRUE(backend_->set_menu(page_bar));
+    GtkWidget* bar = shown_menu_bar("main");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_THAT(outline(bar), ::testing::ElementsAre(" Files : Grow_it, (Off)"))
+        << "labels as given: no mnemonics, spaces kept";
+    GtkWindow* window = toplevel_titled("menu test main");
+    EXPECT_EQ(
+        find_child(GTK_WIDGET(window),
+                   [&](GtkWidget* widget) { return GTK_IS_MENU_BAR(widget) && widget != bar; }),
+        nullptr)
+        << "the old bar is gone";
+    press_key(window, GDK_KEY_q, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_plus, static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_MOD1_MASK));
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("grow"));
+
+    // A window made later gets the bar as well.
+    ASSERT_TRUE(backend_->create_window(spec("second"), {}));
+    GtkWidget* second = shown_menu_bar("second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_THAT(outline(second), ::testing::ElementsAre(" Files : Grow_it, (Off)"));
+  });
+}
+
+TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
+  run_in_loop([&] {
+    ASSERT_TRUE(backend_->create_window(spec("main"), {}));
+    ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
+    GtkWidget* bar = shown_menu_bar("main");
+    ASSERT_NE(bar, nullptr);
+    // Items live in the submenus, which are not the bar's children.
+    const auto item_titled = [&](const std::string& title) {
+      GtkWidget* found = nullptr;
+      GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
+      for (GList* menu = menus; menu != nullptr && found == nullptr; menu = menu->next) {
+        found = find_child(
+            gtk_menu_item_get_submenu(GTK_MENU_ITEM(menu->data)), [&](GtkWidget* widget) {
+              return GTK_IS_MENU_ITEM(widget) && !GTK_IS_SEPARATOR_MENU_ITEM(widget) &&
+                     title == gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
+            });
+      }
+      g_list_free(menus);
+      return found;
+    };
+
+    GtkWidget* about = item_titled("About Brelm");
+    ASSERT_NE(about, nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(about));
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(iterate_until(
+        [&] {
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* item = windows; item != nullptr; item = item->next) {
+            if (GTK_IS_ABOUT_DIALOG(item->data)) dialog = GTK_WIDGET(item->data);
+          }
+          g_list_free(windows);
+          return dialog != nullptr;
+        },
+        60s));
+    EXPECT_STREQ(gtk_about_dialog_get_program_name(GTK_ABOUT_DIALOG(dialog)), "Brelm");
+    EXPECT_STREQ(gtk_about_dialog_get_version(GTK_ABOUT_DIALOG(dialog)), "0.3.0");
+    EXPECT_EQ(gtk_about_dialog_get_copyright(GTK_ABOUT_DIALOG(dialog)), nullptr);
+    gtk_widget_destroy(dialog);
+
+    ASSERT_NE(item_titled("Quit Brelm"), nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(item_titled("Quit Brelm")));
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit"));
+    gtk_menu_item_activate(GTK_MENU_ITEM(item_titled("Copy")));
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit")) << "predefined items act alone";
+
+    // Close Window asks the window to close, as its close button does; the host decides.
+    host_.prevent_close = true;
+    const shell::MenuBar closing{
+        .menus = {shell::Submenu{
+            .title = "Window",
+            .enabled = true,
+            .items = {shell::PredefinedMenuItem{.item = shell::PredefinedItem::CloseWindow,
+                                                .title = "Shut",
+                                                .about = std::nullopt}}}},
+        .window_menu = 0,
+        .help_menu = std::nullopt};
+    ASSERT_TRUE(backend_->set_menu(closing));
+    bar = shown_menu_bar("main");
+    ASSERT_NE(bar, nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(item_titled("Shut")));
+    ASSERT_TRUE(
+        iterate_until([&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, 60s));
+    EXPECT_TRUE(backend_->has_window("main"));
+  });
+}
+
+}  // namespace
+}  // namespace brelm::testing
