@@ -1,0 +1,106 @@
+// The page's set_menu in the real window, seen from both sides: the page's promise, and the GTK
+// menu bar as the shell's trace file (a test aid) reads it back from the widgets.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program/program_fixture.hpp"
+
+namespace brelm {
+namespace {
+
+class MenuEndToEnd : public ProgramEndToEnd {
+ protected:
+  std::unique_ptr<RunningProgram> start_traced_program() {
+    return start_program({}, {{"BRELM_TEST_MENU_TRACE", trace_file().string()}});
+  }
+
+  std::filesystem::path trace_file() const { return home_ / "menu-trace.jsonl"; }
+
+  // The menus of every bar the `main` window got, in order; only complete lines count.
+  std::vector<json> bars_of_main() const {
+    std::ifstream in(trace_file());
+    std::string content(std::istreambuf_iterator<char>(in), {});
+    std::vector<json> bars;
+    for (std::size_t start = 0, end = 0; (end = content.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      const json line = json::parse(content.substr(start, end - start));
+      if (line["window"] == "main") bars.push_back(line["menus"]);
+    }
+    return bars;
+  }
+};
+
+const json kDefaultBar = json::parse(R"([
+  {"label": "Brelm", "items": ["About Brelm", "-", {"label": "Services", "items": []}, "-",
+                               "Hide Brelm", "Hide Others", "Show All", "-", "Quit Brelm"]},
+  {"label": "Edit", "items": ["Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"]},
+  {"label": "View", "items": ["Back", "Forward", "Reload", "-", "Actual Size", "Zoom In",
+                              "Zoom Out", "-", "Toggle Full Screen"]},
+  {"label": "Window", "items": ["Minimize", "Zoom", "-", "Bring All to Front"]},
+  {"label": "Help", "items": []}])");
+
+TEST_F(MenuEndToEnd, ThePageReplacesTheMenuBarAndRefusedCallsChangeNothing) {
+  start_origin().route("/", "text/html", page_with(R"(
+  const setMenu = (args) => settle(bridge.invoke('set_menu', args));
+  const facts = {};
+  facts.none = await setMenu({menus: []});
+  facts.undecodable = await setMenu({menus: [{label: 'File'}]});
+  facts.shortcut = await setMenu({menus: [{label: 'File', items: [
+      {kind: 'item', id: 'x', label: 'X', accel: 'Ctrl+F1'}]}]});
+  facts.dock = await setMenu({menus: [{label: 'File', items: []}],
+                              dock: [{id: 'new window', label: 'New'}]});
+  facts.replaced = await setMenu({
+    menus: [
+      {label: ' Files ', items: [
+        {kind: 'item', id: 'open', label: 'Open Thing', accel: 'CmdOrCtrl+O'},
+        {kind: 'separator'},
+        {kind: 'native', role: 'copy', label: 'Copy That'},
+        ['native', 'about']]},
+      {label: 'Assist', role: 'help', items: []}],
+    dock: [{id: 'new', label: 'New Window'}]});
+  facts.afterwards = await setMenu({menus: [{label: ' ', items: []}]});
+  await report(facts);
+)"));
+  const auto program = start_traced_program();
+  const json facts = wait_for_report(start_origin());
+  EXPECT_EQ(facts["none"]["error"], "a menu bar needs 1 to 10 menus");
+  EXPECT_EQ(facts["undecodable"]["error"],
+            "invalid args `menus` for command `set_menu`: missing field `items`");
+  EXPECT_EQ(facts["shortcut"]["error"], R"(shortcut "Ctrl+F1" is not allowed)");
+  EXPECT_EQ(facts["dock"]["error"], R"(Dock menu item "new window" is not allowed)");
+  EXPECT_EQ(facts["replaced"], json::parse(R"({"ok": true, "value": null})"));
+  EXPECT_EQ(facts["afterwards"]["error"], "a menu name is empty or too long");
+
+  // The answer comes after the bar is in place, so the trace already holds it.
+  const auto bars = bars_of_main();
+  ASSERT_EQ(bars.size(), 2U) << "the default bar, then the page's; refused calls built nothing";
+  EXPECT_EQ(bars[0], kDefaultBar);
+  EXPECT_EQ(bars[1], json::parse(R"([
+      {"label": " Files ", "items": ["Open Thing", "-", "Copy That", "About Brelm"]},
+      {"label": "Assist", "items": []}])"));
+}
+
+TEST_F(MenuEndToEnd, TheLargestAllowedBarIsAccepted) {
+  start_origin().route("/", "text/html", page_with(R"(
+  const item = (i) => ({kind: 'item', id: 'item.' + i, label: 'Item ' + i + ' ' + 'é'.repeat(60)});
+  const menus = Array.from({length: 10}, (_, m) => ({
+      label: 'Menu ' + m, items: Array.from({length: 80}, (_, i) => item(m * 80 + i))}));
+  const dock = Array.from({length: 10}, (_, i) => ({id: 'dock.' + i, label: 'Dock ' + i}));
+  await report({answer: await settle(bridge.invoke('set_menu', {menus, dock}))});
+)"));
+  const auto program = start_traced_program();
+  EXPECT_EQ(wait_for_report(start_origin())["answer"],
+            json::parse(R"({"ok": true, "value": null})"));
+  const auto bars = bars_of_main();
+  ASSERT_EQ(bars.size(), 2U);
+  ASSERT_EQ(bars[1].size(), 10U);
+  EXPECT_EQ(bars[1][9]["label"], "Menu 9");
+  ASSERT_EQ(bars[1][9]["items"].size(), 80U);
+  std::string label = "Item 799 ";
+  for (int i = 0; i < 60; ++i) label += "\u00e9";
+  EXPECT_EQ(bars[1][9]["items"][79], label);
+}
+
+}  // namespace
+}  // namespace brelm
