@@ -73,12 +73,10 @@ GtkWidget* WindowMenuBar::make_item(const MenuEntry& entry) {
   if (const auto* plain = std::get_if<MenuItem>(&entry)) {
     GtkWidget* item = gtk_menu_item_new_with_label(plain->title.c_str());
     gtk_widget_set_sensitive(item, plain->enabled);
+    Pick* pick = report_picks(item, entry);
     if (plain->accelerator) {
-      gtk_widget_add_accelerator(item, "activate", accelerators_.get(),
-                                 keyval_of(*plain->accelerator), modifiers_of(*plain->accelerator),
-                                 GTK_ACCEL_VISIBLE);
+      add_shortcut(item, *plain->accelerator, plain->enabled ? pick : nullptr);
     }
-    on_pick(item, entry);
     return item;
   }
 
@@ -88,16 +86,36 @@ GtkWidget* WindowMenuBar::make_item(const MenuEntry& entry) {
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), gtk_menu_new());
   }
   if (has_work_here(predefined.item)) {
-    on_pick(item, entry);
+    report_picks(item, entry);
   } else {
     gtk_widget_set_sensitive(item, FALSE);
   }
   return item;
 }
 
-void WindowMenuBar::on_pick(GtkWidget* item, MenuEntry entry) {
+WindowMenuBar::Pick* WindowMenuBar::report_picks(GtkWidget* item, MenuEntry entry) {
   picks_.push_back(std::make_unique<Pick>(Pick{.owner = this, .entry = std::move(entry)}));
   activations_.emplace_back(item, "activate", G_CALLBACK(on_activate), picks_.back().get());
+  return picks_.back().get();
+}
+
+// The shortcut goes to the group as a closure of its own, and the label shows it as fixed text.
+// GTK's own way (gtk_widget_add_accelerator) makes every label listen to the group, so that each
+// shortcut added or removed wakes all of them: a bar of 800 items took a tenth of a second.
+void WindowMenuBar::add_shortcut(GtkWidget* item, const Accelerator& accelerator, Pick* pick) {
+  const guint keyval = keyval_of(accelerator);
+  const GdkModifierType modifiers = modifiers_of(accelerator);
+  gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), keyval, modifiers);
+  // A disabled item shows its shortcut but does not answer it.
+  if (pick == nullptr) return;
+  gtk_accel_group_connect(accelerators_.get(), keyval, modifiers, GTK_ACCEL_VISIBLE,
+                          g_cclosure_new(G_CALLBACK(on_shortcut), pick, nullptr));
+}
+
+gboolean WindowMenuBar::on_shortcut(GtkAccelGroup* /*group*/, GObject* /*window*/, guint /*keyval*/,
+                                    GdkModifierType /*modifiers*/, gpointer pick) {
+  on_activate(nullptr, pick);
+  return TRUE;
 }
 
 void WindowMenuBar::on_activate(GtkMenuItem* /*item*/, gpointer data) {

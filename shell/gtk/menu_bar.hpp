@@ -39,8 +39,11 @@ class WindowMenuBar {
 
   GtkWidget* make_submenu(const Submenu& submenu);
   GtkWidget* make_item(const MenuEntry& entry);
-  void on_pick(GtkWidget* item, MenuEntry entry);
+  Pick* report_picks(GtkWidget* item, MenuEntry entry);
+  void add_shortcut(GtkWidget* item, const Accelerator& accelerator, Pick* pick);
   static void on_activate(GtkMenuItem* item, gpointer pick);
+  static gboolean on_shortcut(GtkAccelGroup* group, GObject* window, guint keyval,
+                              GdkModifierType modifiers, gpointer pick);
 
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<GtkAccelGroup> accelerators_;

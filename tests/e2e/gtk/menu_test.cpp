@@ -106,6 +106,36 @@ std::vector<std::string> outline(GtkWidget* bar) {
   return lines;
 }
 
+// The item titled `title` in one of the bar's menus; items live in the submenus, which are not
+// the bar's children.
+GtkWidget* item_titled(GtkWidget* bar, const std::string& title) {
+  GtkWidget* found = nullptr;
+  GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* menu = menus; menu != nullptr && found == nullptr; menu = menu->next) {
+    found =
+        find_child(gtk_menu_item_get_submenu(GTK_MENU_ITEM(menu->data)), [&](GtkWidget* widget) {
+          return GTK_IS_MENU_ITEM(widget) && !GTK_IS_SEPARATOR_MENU_ITEM(widget) &&
+                 title == gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
+        });
+  }
+  g_list_free(menus);
+  return found;
+}
+
+// The shortcut an item's label shows, in GTK's accelerator syntax; empty for none.
+std::string shortcut_shown(GtkWidget* bar, const std::string& title) {
+  GtkWidget* item = item_titled(bar, title);
+  if (item == nullptr) return "<no item " + title + ">";
+  guint keyval = 0;
+  GdkModifierType modifiers{};
+  gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &keyval, &modifiers);
+  if (keyval == 0) return "";
+  gchar* name = gtk_accelerator_name(keyval, modifiers);
+  std::string text = name;
+  g_free(name);
+  return text;
+}
+
 // A key press as the display server would deliver it to the window.
 void press_key(GtkWindow* window, guint keyval, GdkModifierType modifiers) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
@@ -216,6 +246,10 @@ TEST_F(GtkMenuTest, TheDefaultBarSitsAboveTheWebViewAndItsShortcutsReportTheirId
     EXPECT_STREQ(G_OBJECT_TYPE_NAME(children->next->data), "WebKitWebView");
     g_list_free(children);
 
+    EXPECT_EQ(shortcut_shown(bar, "Quit Brelm"), "<Primary>q");
+    EXPECT_EQ(shortcut_shown(bar, "Zoom Out"), "<Primary>minus");
+    EXPECT_EQ(shortcut_shown(bar, "Copy"), "") << "predefined items bring no shortcut here";
+
     GtkWindow* window = toplevel_titled("menu test main");
     press_key(window, GDK_KEY_q, GDK_CONTROL_MASK);
     press_key(window, GDK_KEY_bracketleft, GDK_CONTROL_MASK);
@@ -227,17 +261,16 @@ TEST_F(GtkMenuTest, TheDefaultBarSitsAboveTheWebViewAndItsShortcutsReportTheirId
 
 TEST_F(GtkMenuTest, ANewBarReplacesTheOldOneWithItsShortcuts) {
   const auto keys = shell::accelerator_parse("Shift+Alt+Plus");
-  ASSERT_TRUE(keys);
+  const auto off_keys = shell::accelerator_parse("Ctrl+Shift+O");
+  ASSERT_TRUE(keys && off_keys);
   const shell::MenuBar page_bar{
       .menus = {shell::Submenu{
           .title = " Files ",
           .enabled = true,
           .items = {shell::MenuItem{
                         .id = "grow", .title = "Grow_it", .enabled = true, .accelerator = *keys},
-                    shell::MenuItem{.id = "off",
-                                    .title = "Off",
-                                    .enabled = false,
-                                    .accelerator = std::nullopt}}}},
+                    shell::MenuItem{
+                        .id = "off", .title = "Off", .enabled = false, .accelerator = *off_keys}}}},
       .window_menu = std::nullopt,
       .help_menu = 0};
   run_in_loop([&] {
@@ -257,7 +290,10 @@ TEST_F(GtkMenuTest, ANewBarReplacesTheOldOneWithItsShortcuts) {
         << "the old bar is gone";
     press_key(window, GDK_KEY_q, GDK_CONTROL_MASK);
     press_key(window, GDK_KEY_plus, static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_MOD1_MASK));
-    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("grow"));
+    press_key(window, GDK_KEY_o, static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK));
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("grow"))
+        << "the old bar's shortcuts went with it, and a disabled item does not answer its own";
+    EXPECT_EQ(shortcut_shown(bar, "Off"), "<Primary><Shift>o") << "though it shows it";
 
     // A window made later gets the bar as well.
     ASSERT_TRUE(backend_->create_window(spec("second"), {}));
@@ -273,22 +309,9 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
     GtkWidget* bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
-    // Items live in the submenus, which are not the bar's children.
-    const auto item_titled = [&](const std::string& title) {
-      GtkWidget* found = nullptr;
-      GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
-      for (GList* menu = menus; menu != nullptr && found == nullptr; menu = menu->next) {
-        found = find_child(
-            gtk_menu_item_get_submenu(GTK_MENU_ITEM(menu->data)), [&](GtkWidget* widget) {
-              return GTK_IS_MENU_ITEM(widget) && !GTK_IS_SEPARATOR_MENU_ITEM(widget) &&
-                     title == gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
-            });
-      }
-      g_list_free(menus);
-      return found;
-    };
+    const auto titled = [&](const std::string& title) { return item_titled(bar, title); };
 
-    GtkWidget* about = item_titled("About Brelm");
+    GtkWidget* about = titled("About Brelm");
     ASSERT_NE(about, nullptr);
     gtk_menu_item_activate(GTK_MENU_ITEM(about));
     GtkWidget* dialog = nullptr;
@@ -307,10 +330,10 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     EXPECT_EQ(gtk_about_dialog_get_copyright(GTK_ABOUT_DIALOG(dialog)), nullptr);
     gtk_widget_destroy(dialog);
 
-    ASSERT_NE(item_titled("Quit Brelm"), nullptr);
-    gtk_menu_item_activate(GTK_MENU_ITEM(item_titled("Quit Brelm")));
+    ASSERT_NE(titled("Quit Brelm"), nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(titled("Quit Brelm")));
     EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit"));
-    gtk_menu_item_activate(GTK_MENU_ITEM(item_titled("Copy")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(titled("Copy")));
     EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit")) << "predefined items act alone";
 
     // Close Window asks the window to close, as its close button does; the host decides.
@@ -327,7 +350,7 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     ASSERT_TRUE(backend_->set_menu(closing));
     bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
-    gtk_menu_item_activate(GTK_MENU_ITEM(item_titled("Shut")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(titled("Shut")));
     ASSERT_TRUE(
         iterate_until([&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, 60s));
     EXPECT_TRUE(backend_->has_window("main"));
