@@ -1,0 +1,68 @@
+// set_menu with the largest payload the page may send, on the headless backend: decoding and
+// checking alone, and the whole page call (capability check, decoding, checking, building and
+// installing the bar, handing the Dock entries over).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+#include "bench/largest_menu.hpp"
+#include "shell/app.hpp"
+#include "shell/headless/headless_backend.hpp"
+#include "src/config/app_config.hpp"
+#include "src/lib/run.hpp"
+#include "src/menu/decode.hpp"
+
+namespace {
+
+using brelm::shell::headless::HeadlessBackend;
+
+// The program started on the headless backend, made once for every benchmark here.
+struct HeadlessProgram {
+  HeadlessProgram() {
+    auto made = std::make_unique<HeadlessBackend>();
+    backend = made.get();
+    app.emplace(
+        *brelm::make_app_builder().build(brelm::config::build_context({}), std::move(made)));
+    backend->signal_loop_ready();
+  }
+  HeadlessBackend* backend = nullptr;
+  std::optional<brelm::shell::App> app;
+};
+
+HeadlessProgram& program() {
+  static HeadlessProgram started;
+  return started;
+}
+
+void SetMenuDecodeAndCheckLargest(benchmark::State& state) {
+  const brelm::shell::Invoke call{
+      .command = "set_menu",
+      .args = brelm::bench::largest_set_menu_arguments(),
+      .webview = brelm::shell::WebView(*program().app, "main"),
+      .responder = brelm::shell::Responder([](bool, const nlohmann::json&) {})};
+  for (auto _ : state) {
+    auto menus = brelm::decode_menus_arg(call);
+    auto dock = brelm::decode_dock_arg(call);
+    const bool valid = menus && dock && brelm::validate_menu_groups(*menus) &&
+                       brelm::validate_dock_entries(**dock);
+    if (!valid) state.SkipWithError("the largest payload was refused");
+    benchmark::DoNotOptimize(menus);
+  }
+}
+BENCHMARK(SetMenuDecodeAndCheckLargest)->Unit(benchmark::kMicrosecond);
+
+void SetMenuPageCallLargest(benchmark::State& state) {
+  const nlohmann::json arguments = brelm::bench::largest_set_menu_arguments();
+  const std::string page = brelm::config::build_context({}).config.build.frontend_dist->href();
+  for (auto _ : state) {
+    auto outcome = program().backend->invoke(
+        brelm::shell::headless::PageCall{.command = "set_menu", .args = arguments, .page = page});
+    const auto answer = outcome.answer();
+    if (!answer || !answer->ok) state.SkipWithError("the largest payload was not accepted");
+  }
+}
+BENCHMARK(SetMenuPageCallLargest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
