@@ -38,6 +38,8 @@ WindowMenuBar::WindowMenuBar(GtkWindow* window, GtkBox* layout, const MenuBar& b
       accelerators_(GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new())),
       bar_(GObjectPtr<GtkWidget>::sink(gtk_menu_bar_new())),
       actions_(std::move(actions)) {
+  // The Window and Help roles mean nothing to GTK (no window list, no help search), so those
+  // menus show as ordinary ones.
   for (const Submenu& submenu : bar.menus) {
     gtk_menu_shell_append(GTK_MENU_SHELL(bar_.get()), make_submenu(submenu));
   }
