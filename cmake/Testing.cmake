@@ -25,5 +25,5 @@ function(brelm_e2e_test name)
   # GTK and WebKit keep process-lifetime allocations that LeakSanitizer would report as leaks, and
   # WebKit trips one sanitizer check that is not a fault of ours (see the suppressions file).
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/tests/e2e/ubsan_suppressions.txt")
+    "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/tools/ubsan_suppressions.txt")
 endfunction()
