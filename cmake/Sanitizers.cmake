@@ -1,6 +1,10 @@
 if(BRELM_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Without the vptr check: our binaries export instrumented copies of libstdc++'s inline
+  # shared_ptr release functions, the dynamic linker binds WebKit's JavaScriptCore to them, and the
+  # check then reports WebKit's objects, whose type information it cannot see, as the wrong type.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
 
 if(BRELM_FUZZ)

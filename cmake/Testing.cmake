@@ -22,8 +22,7 @@ function(brelm_e2e_test name)
   brelm_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
-  # GTK and WebKit keep process-lifetime allocations that LeakSanitizer would report as leaks, and
-  # WebKit trips one sanitizer check that is not a fault of ours (see the suppressions file).
+  # GTK and WebKit keep process-lifetime allocations that LeakSanitizer would report as leaks.
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/tools/ubsan_suppressions.txt")
+    "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
