@@ -10,16 +10,8 @@
 namespace brelm::shell {
 namespace {
 
+using testing::granted_commands;
 using testing::parse;
-
-const std::vector<std::string> kGrantedCommands = {"install_update",
-                                                   "open_url",
-                                                   "plugin:window|internal_toggle_maximize",
-                                                   "plugin:window|start_dragging",
-                                                   "print_page",
-                                                   "quit_app",
-                                                   "set_badge",
-                                                   "set_menu"};
 
 bool allowed(const Context& context, const std::string& command, const std::string& page,
              const std::string& window = "main") {
@@ -38,7 +30,7 @@ class PageRule : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(PageRule, LetsThroughAllEightCommandsOrNone) {
   const Context context = testing::program_context();
-  for (const std::string& command : kGrantedCommands) {
+  for (const std::string& command : granted_commands()) {
     EXPECT_EQ(allowed(context, command, GetParam().page), GetParam().all_eight)
         << command << " from " << GetParam().page;
   }

@@ -17,15 +17,20 @@ url::Url parse(std::string_view text) {
   return *address;
 }
 
+const std::vector<std::string>& granted_commands() {
+  static const std::vector<std::string> commands = {"install_update",
+                                                    "open_url",
+                                                    "plugin:window|internal_toggle_maximize",
+                                                    "plugin:window|start_dragging",
+                                                    "print_page",
+                                                    "quit_app",
+                                                    "set_badge",
+                                                    "set_menu"};
+  return commands;
+}
+
 CapabilityTable program_table() {
-  const std::vector<std::string> commands = {"install_update",
-                                             "open_url",
-                                             "plugin:window|internal_toggle_maximize",
-                                             "plugin:window|start_dragging",
-                                             "print_page",
-                                             "quit_app",
-                                             "set_badge",
-                                             "set_menu"};
+  const std::vector<std::string>& commands = granted_commands();
   const auto production =
       OriginPattern::parse(std::string("https://") + std::string(kProductionHost));
   const auto development =

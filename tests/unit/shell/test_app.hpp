@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "base/url/url.hpp"
 #include "shell/app.hpp"
@@ -20,6 +20,9 @@ url::Url parse(std::string_view text);
 
 // The table the program builds: eight commands, each granted to window "main" for local pages, the
 // production origin and the development server on port 9000.
+// The eight commands the program's table grants, in the table's order.
+const std::vector<std::string>& granted_commands();
+
 CapabilityTable program_table();
 
 // A context shaped like the program's: production and development start addresses, the table above,
