@@ -38,5 +38,7 @@ class MinisignWorkbench {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+// Standard Base64, padded: the form in which a release manifest carries keys and signatures.
+std::string base64(std::string_view bytes);
 
 }  // namespace brelm::test_support

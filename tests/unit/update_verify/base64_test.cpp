@@ -1,9 +1,10 @@
 #include "shell/components/updater/verify/base64.hpp"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <string>
+
+#include "tests/support/minisign_tool.hpp"
 
 namespace brelm::shell::updater {
 namespace {
@@ -66,11 +67,7 @@ TEST(Base64, DecodesCanonicalTextAndNamesTheFirstFault) {
 TEST(Base64, ReadsWhatLibsodiumWritesAtEveryLengthOfTheLastGroup) {
   std::string bytes;
   for (int length = 0; length < 100; ++length) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    text.pop_back();  // the terminating NUL
+    const std::string text = test_support::base64(bytes);
     const auto decoded = decode_base64(text);
     ASSERT_TRUE(decoded.has_value()) << text << ": " << decoded.error().message;
     EXPECT_EQ(*decoded, bytes) << text;

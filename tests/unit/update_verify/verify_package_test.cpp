@@ -11,6 +11,7 @@
 namespace brelm::shell::updater {
 namespace {
 
+using test_support::base64;
 using test_support::MinisignWorkbench;
 using test_support::read_file;
 using test_support::write_file;
@@ -18,14 +19,6 @@ using Format = MinisignWorkbench::Format;
 
 constexpr std::string_view kSignatureFailed = "The signature verification failed";
 constexpr std::string_view kInvalidEncoding = "Invalid encoding in minisign data";
-
-std::string base64(std::string_view bytes) {
-  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
 
 std::string unbase64(std::string_view text) {
   std::string bytes(text.size(), '\0');
