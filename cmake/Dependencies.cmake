@@ -9,4 +9,6 @@ if(NOT DEFINED BRELM_DESKTOP OR BRELM_DESKTOP)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+  # Ed25519 and BLAKE2b-512 for checking update packages' minisign signatures.
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 endif()
