@@ -9,4 +9,6 @@ if(NOT DEFINED BRELM_DESKTOP OR BRELM_DESKTOP)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+  # The Dock menu, served to the launcher as its quicklist.
+  pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 endif()

@@ -35,7 +35,9 @@ Backend::Geometry initial_geometry(const WindowConfig& config) {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
-    : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {}
+    : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {
+  if (options_.app_delegate) delegate_.emplace();
+}
 
 HeadlessBackend::~HeadlessBackend() = default;
 
@@ -174,6 +176,7 @@ Result<void> HeadlessBackend::create_window(const WindowSpec& spec, const Image&
                                 .navigations = {},
                                 .reloads = 0,
                                 .zoom = 1.0,
+                                .zoom_requests = {},
                                 .prints = 0,
                                 .drags = 0});
   return {};
@@ -286,7 +289,10 @@ Result<void> HeadlessBackend::reload(const std::string& label) {
 }
 
 Result<void> HeadlessBackend::set_zoom(const std::string& label, double factor) {
-  return change_window(label, Operation::SetZoom, [factor](WindowRecord& w) { w.zoom = factor; });
+  return change_window(label, Operation::SetZoom, [factor](WindowRecord& w) {
+    w.zoom = factor;
+    w.zoom_requests.push_back(factor);
+  });
 }
 
 Result<void> HeadlessBackend::print(const std::string& label) {
