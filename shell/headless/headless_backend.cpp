@@ -35,9 +35,7 @@ Backend::Geometry initial_geometry(const WindowConfig& config) {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
-    : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {
-  if (options_.app_delegate) delegate_.emplace();
-}
+    : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
 

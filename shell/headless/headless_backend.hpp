@@ -57,9 +57,6 @@ enum class Operation {
 struct HeadlessOptions {
   std::filesystem::path data_home = {};    // empty: App::data_dir() answers an error
   std::filesystem::path config_home = {};  // empty: App::config_dir() answers an error
-  // Whether the shared application gets a delegate of the backend's own class, as a shell gives it
-  // on macOS.
-  bool app_delegate = true;
 };
 
 // A backend without a screen, for unit tests of the program. It records what the program asks for
@@ -185,7 +182,8 @@ class HeadlessBackend final : public Backend {
 
   HeadlessOptions options_;
   std::thread::id main_thread_;
-  std::optional<appkit::ApplicationDelegate> delegate_;
+  // The shared application's delegate, as a shell on macOS gives it one.
+  appkit::ApplicationDelegate delegate_;
   int dock_menu_changes_ = 0;
   BackendHost* host_ = nullptr;
 
