@@ -11,4 +11,6 @@ if(NOT DEFINED BRELM_DESKTOP OR BRELM_DESKTOP)
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   # Ed25519 and BLAKE2b-512 for checking update packages' minisign signatures.
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+  # The Dock menu, served to the launcher as its quicklist.
+  pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 endif()

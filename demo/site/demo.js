@@ -39,6 +39,38 @@
   });
   document.getElementById('print').addEventListener('click', function () { window.print(); });
   document.getElementById('quit').addEventListener('click', function () { call('quit_app'); });
+  // The page's own menu items and Dock items come back here by id; the built-in ids (quit,
+  // reload, zoom_in, ...) the program handles itself.
+  window.__brelmDesktopMenu = function (id) {
+    show('menu: ' + id + (id === 'say.hello' ? ' (hello from the page)' : ''));
+  };
+  // Quitting asks the page first; it may quit, or say no.
+  window.__brelmDesktopQuit = function () {
+    if (!document.getElementById('ask-before-quit').checked || window.confirm('Quit Brelm?')) {
+      call('quit_app');
+    } else {
+      show('quit: the page said no');
+    }
+  };
+  call('set_menu', {
+    menus: [
+      { label: 'Brelm', items: [{ kind: 'native', role: 'about' }, { kind: 'separator' },
+                                { kind: 'item', id: 'quit', label: 'Quit Brelm', accel: 'CmdOrCtrl+Q' }] },
+      { label: 'Edit', items: [{ kind: 'native', role: 'undo' }, { kind: 'native', role: 'redo' },
+                               { kind: 'separator' }, { kind: 'native', role: 'cut' },
+                               { kind: 'native', role: 'copy' }, { kind: 'native', role: 'paste' }] },
+      { label: 'View', items: [{ kind: 'item', id: 'back', label: 'Back', accel: 'CmdOrCtrl+[' },
+                               { kind: 'item', id: 'reload', label: 'Reload', accel: 'CmdOrCtrl+R' },
+                               { kind: 'item', id: 'zoom_in', label: 'Zoom In', accel: 'CmdOrCtrl+=' },
+                               { kind: 'item', id: 'zoom_out', label: 'Zoom Out', accel: 'CmdOrCtrl+-' },
+                               { kind: 'item', id: 'actual_size', label: 'Actual Size', accel: 'CmdOrCtrl+0' }] },
+      { label: 'Demo', items: [{ kind: 'item', id: 'say.hello', label: 'Say Hello', accel: 'CmdOrCtrl+Shift+H' },
+                               { kind: 'item', id: 'print', label: 'Print…', accel: 'CmdOrCtrl+P' }] },
+    ],
+    dock: [{ id: 'say.hello', label: 'Say Hello' }, { id: 'reload', label: 'Reload' },
+           { id: 'quit', label: 'Quit' }],
+  });
+
   document.getElementById('window-open').addEventListener('click', function () {
     var opened = window.open('https://www.debian.org/News/');
     show('window.open returned ' + opened);

@@ -29,8 +29,11 @@ bool App::is_main_thread() const {
   return core && core->backend().is_main_thread();
 }
 
-void App::run_on_main(std::function<void()> work) const {
-  if (auto core = core_.lock()) core->run_on_main(std::move(work));
+Result<void> App::run_on_main(std::function<void()> work) const {
+  auto core = core_.lock();
+  if (!core) return fail(std::string(detail::kApplicationEnded));
+  core->run_on_main(std::move(work));
+  return {};
 }
 
 void App::exit(int code) const {

@@ -99,9 +99,13 @@ Result<std::optional<MenuBar>> App::set_menu(MenuBar bar) const {
 }
 
 void App::on_menu_event(MenuEventListener listener) const {
-  run_on_main([core = core_, listener = std::move(listener)] {
+  (void)run_on_main([core = core_, listener = std::move(listener)] {
     if (auto owner = core.lock()) owner->add_menu_listener(listener);
   });
+}
+
+void App::dock_menu_changed() const {
+  if (auto core = core_.lock()) core->backend().dock_menu_changed();
 }
 
 }  // namespace brelm::shell

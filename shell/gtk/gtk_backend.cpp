@@ -7,8 +7,10 @@
 #include <map>
 #include <utility>
 
+#include "platform/appkit/application_delegate.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/badge.hpp"
+#include "shell/gtk/dock_quicklist.hpp"
 #include "shell/gtk/icon.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/menu_actions.hpp"
@@ -82,6 +84,10 @@ class GtkBackend final : public Backend {
     menu_bar_ = bar;
     for (auto& [label, entry] : windows_) attach_menu_bar(label, entry);
     return {};
+  }
+  void dock_menu_changed() override {
+    if (!dock_quicklist_) dock_quicklist_.emplace(application_.id());
+    dock_quicklist_->refresh(application_.bus());
   }
 
   Result<void> eval(const std::string& label, const std::string& script) override {
@@ -168,6 +174,9 @@ class GtkBackend final : public Backend {
   BackendHost* host_ = nullptr;
   Application application_;
   Badge badge_;
+  appkit::ApplicationDelegate app_delegate_;
+  // Made when the program first sets a Dock menu.
+  std::optional<DockQuicklist> dock_quicklist_;
   bool ready_ = false;
   // Made with the first window: the web engine needs GTK, which starts with the loop.
   std::unique_ptr<WebContext> web_context_;

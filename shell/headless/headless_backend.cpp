@@ -174,6 +174,7 @@ Result<void> HeadlessBackend::create_window(const WindowSpec& spec, const Image&
                                 .navigations = {},
                                 .reloads = 0,
                                 .zoom = 1.0,
+                                .zoom_requests = {},
                                 .prints = 0,
                                 .drags = 0});
   return {};
@@ -286,7 +287,10 @@ Result<void> HeadlessBackend::reload(const std::string& label) {
 }
 
 Result<void> HeadlessBackend::set_zoom(const std::string& label, double factor) {
-  return change_window(label, Operation::SetZoom, [factor](WindowRecord& w) { w.zoom = factor; });
+  return change_window(label, Operation::SetZoom, [factor](WindowRecord& w) {
+    w.zoom = factor;
+    w.zoom_requests.push_back(factor);
+  });
 }
 
 Result<void> HeadlessBackend::print(const std::string& label) {

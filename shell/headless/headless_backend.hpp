@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/url/url.hpp"
+#include "platform/appkit/application_delegate.hpp"
 #include "shell/backend.hpp"
 #include "shell/headless/page_call.hpp"
 
@@ -31,6 +32,7 @@ struct WindowRecord {
   std::vector<url::Url> navigations;  // navigate() calls, in order
   int reloads = 0;
   double zoom = 1.0;
+  std::vector<double> zoom_requests;  // set_zoom() calls, in order
   int prints = 0;
   int drags = 0;  // start_dragging() calls
 };
@@ -122,6 +124,13 @@ class HeadlessBackend final : public Backend {
   // enabled plain item that has it; gives whether the installed bar had such an item.
   bool click_menu_item(const std::string& id);
   bool press_shortcut(const Accelerator& keys);
+  // The Dock, as the system drives it: the menu that the application's delegate gives when asked
+  // (nil when it has none), and a pick of an item, which sends the item's action to its target with
+  // the item as sender; gives whether a target took it.
+  objc::id ask_dock_menu() const;
+  bool pick_dock_item(objc::id item);
+  // How often the program said that the Dock menu changed.
+  int dock_menu_changes() const { return dock_menu_changes_; }
 
   // --- Backend ---
   void attach(BackendHost& host) override;
@@ -145,6 +154,7 @@ class HeadlessBackend final : public Backend {
   Result<void> start_dragging(const std::string& label) override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
   Result<void> set_menu(const MenuBar& bar) override;
+  void dock_menu_changed() override { ++dock_menu_changes_; }
 
   Result<void> eval(const std::string& label, const std::string& script) override;
   Result<void> navigate(const std::string& label, const url::Url& address) override;
@@ -172,6 +182,9 @@ class HeadlessBackend final : public Backend {
 
   HeadlessOptions options_;
   std::thread::id main_thread_;
+  // The shared application's delegate, as a shell on macOS gives it one.
+  appkit::ApplicationDelegate delegate_;
+  int dock_menu_changes_ = 0;
   BackendHost* host_ = nullptr;
 
   std::mutex queue_mutex_;

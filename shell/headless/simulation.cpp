@@ -143,4 +143,12 @@ bool HeadlessBackend::press_shortcut(const Accelerator& keys) {
   return true;
 }
 
+objc::id HeadlessBackend::ask_dock_menu() const {
+  return appkit::ask_delegate_for_dock_menu();
+}
+
+bool HeadlessBackend::pick_dock_item(objc::id item) {
+  return appkit::perform_item_action(item);
+}
+
 }  // namespace brelm::shell::headless

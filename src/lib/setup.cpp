@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/main_thread.hpp"
 #include "src/config/app_config.hpp"
+#include "src/dock/dock_menu.hpp"
 #include "src/lib/fatal.hpp"
 #include "src/lib/home.hpp"
 #include "src/lib/last_page.hpp"
@@ -15,6 +17,7 @@
 #include "src/lib/page_scripts.hpp"
 #include "src/lib/run_events.hpp"
 #include "src/menu/default_menu_bar.hpp"
+#include "src/menu/menu_actions.hpp"
 #include "src/menu/menu_bar.hpp"
 
 namespace brelm {
@@ -69,6 +72,11 @@ shell::Result<void> setup(const shell::App& app) {
   const auto default_groups = DEFAULT_MENU_BAR(context.package_info.name);
   if (auto installed = app.set_menu(build_menu_bar(app, default_groups)); !installed) {
     return std::unexpected(installed.error());
+  }
+  app.on_menu_event(forward_menu_event);
+  if (platform::is_process_main_thread()) {
+    set_action_handler(forward_action(app));
+    add_dock_menu_to_delegate();
   }
 
   open_held_deep_links(app);

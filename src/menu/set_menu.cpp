@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/dock/dock_entries.hpp"
+#include "src/dock/dock_menu.hpp"
 #include "src/lib/updater_switch.hpp"
 #include "src/menu/decode.hpp"
 #include "src/menu/menu_bar.hpp"

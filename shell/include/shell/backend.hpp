@@ -103,6 +103,8 @@ class Backend {
   // Makes `bar` the menu bar of every window, those created later included. Predefined items
   // arrive with their titles. A failure leaves the installed bar as it was.
   virtual Result<void> set_menu(const MenuBar& bar) = 0;
+  // The Dock menu that the application's delegate answers (applicationDockMenu:) has changed.
+  virtual void dock_menu_changed() = 0;
 
   virtual Result<void> eval(const std::string& label, const std::string& script) = 0;
   virtual Result<void> navigate(const std::string& label, const url::Url& address) = 0;

@@ -43,7 +43,9 @@ class App {
   std::optional<Window> window(std::string_view label) const;
 
   bool is_main_thread() const;
-  void run_on_main(std::function<void()> work) const;
+  // Runs `work` at once on the main thread, else posts it there. Fails when the work cannot be
+  // handed over (the application has ended); the work is then dropped unrun.
+  Result<void> run_on_main(std::function<void()> work) const;
 
   // Asks the run loop to end; the process then exits with `code` after the exit steps.
   void exit(int code) const;
@@ -61,6 +63,9 @@ class App {
   Result<std::optional<MenuBar>> set_menu(MenuBar bar) const;
   // Adds a listener that hears every pick of a plain menu item, after those added before it.
   void on_menu_event(MenuEventListener listener) const;
+  // Tells the system that the Dock menu which the application's delegate answers has changed, so
+  // that a dock which keeps a copy of it asks again. Main thread only.
+  void dock_menu_changed() const;
 
   // The shell's portable part, for the shell's own components; null once the application ended.
   std::shared_ptr<detail::Core> core() const { return core_.lock(); }

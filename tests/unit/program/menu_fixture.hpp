@@ -42,6 +42,20 @@ class MenuTest : public ProgramTest {
     static const shell::MenuBar none;
     return backend().menu_bar() ? *backend().menu_bar() : none;
   }
+
+  // The titles of the Dock menu that the application's delegate gives the Dock, in order.
+  std::vector<std::string> dock_titles() {
+    std::vector<std::string> titles;
+    const objc::id menu = backend().ask_dock_menu();
+    const auto count =
+        menu != nullptr ? objc::msg_send<objc::NSInteger>(menu, objc::sel("numberOfItems")) : 0;
+    for (objc::NSInteger index = 0; index < count; ++index) {
+      const auto item = objc::msg_send<objc::id>(menu, objc::sel("itemAtIndex:"), index);
+      const auto title = objc::msg_send<objc::id>(item, objc::sel("title"));
+      titles.emplace_back(objc::msg_send<const char*>(title, objc::sel("UTF8String")));
+    }
+    return titles;
+  }
 };
 
 // One line per menu: its title, then its items: a plain item by its title, a predefined item by

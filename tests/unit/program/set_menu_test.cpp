@@ -5,7 +5,7 @@
 
 #include "base/text/quoted.hpp"
 #include "menu_fixture.hpp"
-#include "src/dock/dock_entries.hpp"
+#include "src/dock/dock_menu.hpp"
 #include "src/lib/updater_switch.hpp"
 #include "src/menu/menu_id.hpp"
 #include "src/menu/menu_rules.hpp"
@@ -127,12 +127,14 @@ TEST_F(MenuTest, TheFirstRuleBrokenIsAnsweredAndNothingChanges) {
                                            json::array({dock_entry("keep", "Keep")}))),
             "resolved");
   const shell::MenuBar bar_before = installed_bar();
-  const std::vector<DockItem> dock_before = current_dock_entries();
+  const objc::id dock_before = backend().ask_dock_menu();
+  ASSERT_EQ(dock_titles(), std::vector<std::string>{"Keep"});
   for (const Rule& c : cases) {
     EXPECT_EQ(set_menu_answer(c.arguments), c.text) << c.arguments.dump().substr(0, 200);
   }
   EXPECT_EQ(installed_bar(), bar_before);
-  EXPECT_EQ(current_dock_entries(), dock_before);
+  EXPECT_EQ(backend().ask_dock_menu(), dock_before);
+  EXPECT_EQ(dock_titles(), std::vector<std::string>{"Keep"});
 }
 
 TEST_F(MenuTest, ShortcutsFollowTheirRule) {
@@ -168,7 +170,7 @@ TEST_F(MenuTest, ABarAtEveryLimitIsAccepted) {
   EXPECT_EQ(first.title, repeat("\u00e9", 80)) << "160 bytes, 80 characters";
   ASSERT_EQ(first.items.size(), MAX_MENU_ITEMS);
   EXPECT_EQ(std::get<shell::MenuItem>(first.items.front()).title, " Open ") << "shown as sent";
-  EXPECT_EQ(current_dock_entries().size(), MAX_DOCK_ITEMS);
+  EXPECT_EQ(dock_titles(), std::vector<std::string>(MAX_DOCK_ITEMS, " Dock "));
 }
 
 TEST_F(MenuTest, ASuccessfulCallReplacesTheWholeBarAndTheDock) {
@@ -191,8 +193,8 @@ TEST_F(MenuTest, ASuccessfulCallReplacesTheWholeBarAndTheDock) {
   EXPECT_EQ(installed_bar().help_menu, 2U);
   const auto& open = std::get<shell::MenuItem>(installed_bar().menus[0].items[0]);
   EXPECT_EQ(open.accelerator, shell::accelerator_parse("CmdOrCtrl+O").value());
-  EXPECT_EQ(current_dock_entries(), (std::vector<DockItem>{{.id = "new", .label = " New "},
-                                                           {.id = "quit", .label = "Quit"}}));
+  EXPECT_EQ(dock_titles(), (std::vector<std::string>{" New ", "Quit"}));
+  EXPECT_EQ(backend().dock_menu_changes(), 1) << "the docks that keep a copy are told";
 
   std::vector<std::string> picked;
   app().on_menu_event(
@@ -210,7 +212,7 @@ TEST_F(MenuTest, ASuccessfulCallReplacesTheWholeBarAndTheDock) {
                               no_dock + "}"),
               "resolved")
         << no_dock;
-    EXPECT_TRUE(current_dock_entries().empty()) << no_dock;
+    EXPECT_EQ(backend().ask_dock_menu(), nullptr) << no_dock;
     EXPECT_EQ(outline(installed_bar()), std::vector<std::string>{"Only: "}) << no_dock;
   }
 }
@@ -225,8 +227,7 @@ TEST_F(MenuTest, UpdateItemsGoFromTheBarOnlyWhileUpdatesAreOff) {
     const UpdatesSwitchedTo off(false);
     ASSERT_EQ(set_menu_answer(arguments), "resolved");
     EXPECT_EQ(outline(installed_bar()), (std::vector<std::string>{"App: About", "Help: "}));
-    EXPECT_EQ(current_dock_entries(),
-              (std::vector<DockItem>{{.id = "check_updates", .label = "Check"}}));
+    EXPECT_EQ(dock_titles(), std::vector<std::string>{"Check"});
   }
   {
     const UpdatesSwitchedTo on(true);
@@ -242,6 +243,19 @@ TEST_F(MenuTest, AFailedInstallAnswersTheShellsTextAndKeepsTheBar) {
   EXPECT_EQ(set_menu_answer(one_group(json::array({plain("open", "Open")}))),
             "the menu bar could not be made");
   EXPECT_EQ(installed_bar(), bar_before);
+}
+
+TEST(DockHandOff, FailsWithTheShellsErrorWhenTheApplicationHasEnded) {
+  std::optional<shell::App> ended;
+  {
+    auto app = make_app_builder().build(config::build_context({}),
+                                        std::make_unique<shell::headless::HeadlessBackend>());
+    ASSERT_TRUE(app) << app.error().message;
+    ended = app->non_owning();
+  }
+  const auto posted = post_dock_entries(*ended, {{.id = "new", .label = "New"}});
+  ASSERT_FALSE(posted);
+  EXPECT_EQ(posted.error().message, "the application has ended");
 }
 
 TEST(StripUpdateItems, RemovesOnlyPlainUpdateItemsAndKeepsTheOrder) {

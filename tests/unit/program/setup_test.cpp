@@ -1,10 +1,13 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
+#include "platform/appkit/application_delegate.hpp"
 #include "program_fixture.hpp"
 #include "src/lib/page_scripts.hpp"
+#include "src/menu/action_handler.hpp"
 
 namespace brelm {
 namespace {
@@ -56,6 +59,28 @@ TEST_F(ProgramTest, NewWindowsNeverOpen) {
   EXPECT_EQ(main->navigations[0].href(), "https://app.example.com/p");
   EXPECT_EQ(backend().opened_addresses(), std::vector<std::string>{"https://other.example/"});
   EXPECT_EQ(backend().window_labels(), std::vector<std::string>{"main"});
+}
+
+TEST_F(ProgramTest, SetupConnectsTheMenuActionsAndTheDockMenu) {
+  start();
+  ASSERT_TRUE(backend().click_menu_item("zoom_in"));
+  EXPECT_EQ(backend().window("main")->zoom_requests.size(), 1U) << "the menu-event listener acts";
+  EXPECT_NE(action_handler(), nullptr);
+  const objc::id delegate =
+      objc::msg_send<objc::id>(appkit::shared_application(), objc::sel("delegate"));
+  EXPECT_TRUE(
+      class_respondsToSelector(object_getClass(delegate), objc::sel("applicationDockMenu:")));
+}
+
+TEST_F(ProgramTest, WithoutADelegateSetupSaysSoAndGoesOn) {
+  objc::msg_send(appkit::shared_application(), objc::sel("setDelegate:"),
+                 static_cast<objc::id>(nullptr));
+  ::testing::internal::CaptureStderr();
+  start();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("Dock menu: the app has no delegate\n"));
+  EXPECT_NE(backend().window("main"), nullptr);
+  EXPECT_TRUE(backend().menu_bar());
 }
 
 struct StartPageCase {

@@ -186,6 +186,11 @@ TEST(Handles, HandlesGivenToCallbacksDoNotKeepTheApplicationAlive) {
   const auto shown = Window(*kept, "main").show();
   ASSERT_FALSE(shown);
   EXPECT_EQ(shown.error().message, "the application has ended");
+  bool ran = false;
+  const auto handed = kept->run_on_main([&] { ran = true; });
+  ASSERT_FALSE(handed);
+  EXPECT_EQ(handed.error().message, "the application has ended");
+  EXPECT_FALSE(ran);
 }
 
 TEST(Handles, DataAndConfigFoldersJoinTheHomesWithTheBundleIdentifier) {

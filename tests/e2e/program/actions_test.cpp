@@ -1,0 +1,126 @@
+// Menu and Dock actions in the real program: shortcuts pressed on its window as the X server
+// delivers them, and its Dock menu read and clicked over D-Bus as a dock that shows quicklists
+// does.
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program/program_fixture.hpp"
+#include "tests/e2e/program/program_session.hpp"
+
+namespace brelm {
+namespace {
+
+using testing::LauncherDock;
+
+class ActionsEndToEnd : public ProgramEndToEnd {
+ protected:
+  // The program's bus connection and process, once it owns its name.
+  const testing::ProgramOnTheBus& program_on_the_bus() {
+    if (!on_the_bus_)
+      on_the_bus_ = testing::program_on_the_bus(dock_.bus(), kIdentifier, kReportDeadline);
+    if (!on_the_bus_) ADD_FAILURE() << "the program never took its bus name";
+    return *on_the_bus_;
+  }
+
+  void press_control(const char* key) {
+    ASSERT_TRUE(testing::press_control_key(program_on_the_bus().pid, key, kReportDeadline))
+        << "no window of the program to press Ctrl+" << key << " on";
+  }
+
+  // Listening from before the program starts, so that no launcher-entry update is missed.
+  LauncherDock dock_;
+
+ private:
+  std::optional<testing::ProgramOnTheBus> on_the_bus_;
+};
+
+TEST_F(ActionsEndToEnd, QuitAsksThePageHookAndQuitsWhenAskedAgainWithinFiveSeconds) {
+  start_origin().route("/", "text/html", page_with(R"(
+  window.__brelmDesktopQuit = async () => {
+    // Still running after being asked: the program answers a command.
+    await report({asked: true, badge: await settle(bridge.invoke('set_badge', {count: 1}))});
+  };
+  await report({ready: true});
+)"));
+  const auto program = start_program();
+  ASSERT_EQ(wait_for_report(start_origin())["ready"], true);
+  press_control("q");
+  const json asked = wait_for_report(start_origin(), 2);
+  EXPECT_EQ(asked["asked"], true);
+  EXPECT_EQ(asked["badge"], json::parse(R"({"ok": true, "value": null})"));
+  const auto first_quit = std::chrono::steady_clock::now();
+  press_control("q");
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0)
+      << "the second Quit came "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               first_quit)
+             .count()
+      << " ms after the page answered the first";
+}
+
+TEST_F(ActionsEndToEnd, QuitWithoutAHookQuitsThroughTheQuitCommand) {
+  start_origin().route("/inbox", "text/html", page_with("await report({ready: true});"));
+  start_origin().route("/", "text/html", page_with("location.href = '/inbox';"));
+  const auto program = start_program();
+  ASSERT_EQ(wait_for_report(start_origin())["ready"], true);
+  press_control("q");
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
+  std::ifstream remembered(home_ / "data" / kIdentifier / "last-page.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(remembered), {}), "/inbox");
+}
+
+TEST_F(ActionsEndToEnd, ReloadProbesAndReloadsThePage) {
+  start_origin().route("/", "text/html", page_with(R"(
+  await report({navigation: performance.getEntriesByType('navigation')[0].type});
+)"));
+  const auto program = start_program();
+  ASSERT_EQ(wait_for_report(start_origin())["navigation"], "navigate");
+  press_control("r");
+  EXPECT_EQ(wait_for_report(start_origin(), 2)["navigation"], "reload");
+}
+
+TEST_F(ActionsEndToEnd, APageMenuItemReachesThePageMenuHookWithItsId) {
+  start_origin().route("/", "text/html", page_with(R"(
+  window.__brelmDesktopMenu = (id) => report({picked: id});
+  const answer = await settle(bridge.invoke('set_menu', {menus: [{label: 'Page', items: [
+      {kind: 'item', id: 'say.hello', label: 'Hello', accel: 'CmdOrCtrl+H'}]}]}));
+  await report({answer});
+)"));
+  const auto program = start_program();
+  ASSERT_EQ(wait_for_report(start_origin())["answer"]["ok"], true);
+  press_control("h");
+  EXPECT_EQ(wait_for_report(start_origin(), 2)["picked"], "say.hello");
+}
+
+TEST_F(ActionsEndToEnd, TheDockMenuIsTheLauncherQuicklistAndItsClicksActAsTheMenusDo) {
+  start_origin().route("/", "text/html", page_with(R"(
+  window.__brelmDesktopMenu = (id) => report({picked: id});
+  const answer = await settle(bridge.invoke('set_menu', {
+    menus: [{label: 'Page', items: []}],
+    dock: [{id: 'open.inbox', label: 'Open_Inbox'}, {id: 'compose', label: ' Compose '},
+           {id: 'quit', label: 'Quit'}]}));
+  await report({answer});
+)"));
+  const auto program = start_program();
+  ASSERT_EQ(wait_for_report(start_origin())["answer"]["ok"], true);
+  const auto quicklist = dock_.wait_for_quicklist(
+      program_on_the_bus().unique_name, fmt::format("application://{}.desktop", kIdentifier),
+      kReportDeadline);
+  ASSERT_TRUE(quicklist) << "the launcher entry never named a quicklist";
+  const auto items = dock_.items(*quicklist);
+  std::vector<std::string> labels;
+  for (const auto& item : items) labels.push_back(item.label);
+  // A dbusmenu label marks a mnemonic with "_"; the title's own "_" is written "__".
+  ASSERT_EQ(labels, (std::vector<std::string>{"Open__Inbox", " Compose ", "Quit"}));
+
+  dock_.click(*quicklist, items[0].id);
+  EXPECT_EQ(wait_for_report(start_origin(), 2)["picked"], "open.inbox");
+  // No quit hook on the page: the quit_app command it falls back to ends the program.
+  dock_.click(*quicklist, items[2].id);
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
+}
+
+}  // namespace
+}  // namespace brelm
