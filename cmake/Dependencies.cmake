@@ -9,4 +9,7 @@ if(NOT DEFINED BRELM_DESKTOP OR BRELM_DESKTOP)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+  # The updater: HTTP with TLS, and unpacking update packages.
+  find_package(CURL REQUIRED)
+  pkg_check_modules(ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 endif()

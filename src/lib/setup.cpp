@@ -16,6 +16,7 @@
 #include "src/lib/run_events.hpp"
 #include "src/menu/default_menu_bar.hpp"
 #include "src/menu/menu_bar.hpp"
+#include "src/updates/update_check.hpp"
 
 namespace brelm {
 
@@ -72,6 +73,7 @@ shell::Result<void> setup(const shell::App& app) {
   }
 
   open_held_deep_links(app);
+  spawn_update_check(app, false);
   return {};
 }
 
