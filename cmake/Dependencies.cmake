@@ -12,4 +12,6 @@ if(NOT DEFINED BRELM_DESKTOP OR BRELM_DESKTOP)
   # The updater: HTTP with TLS, and unpacking update packages.
   find_package(CURL REQUIRED)
   pkg_check_modules(ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+  # Ed25519 and BLAKE2b-512 for checking update packages' minisign signatures.
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 endif()
