@@ -68,11 +68,13 @@ Result<void> check_path(std::string_view name) {
 Result<void> check_entry(archive_entry* entry) {
   const std::string_view name = archive_entry_pathname(entry);
   if (auto valid = check_path(name); !valid) return valid;
+  // A hard link names an entry unpacked before it, which passed these checks itself.
   if (const char* target = archive_entry_hardlink(entry)) {
     if (!check_path(target)) {
       return fail(fmt::format("the update package holds a link that leaves its folder: {} -> {}",
                               name, target));
     }
+    return {};
   }
   switch (archive_entry_filetype(entry)) {
     case AE_IFREG:

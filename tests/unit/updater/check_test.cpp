@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid type: integer `4`, expected a string"},
         ManifestCase{"NotAnObject", "[]",
                      "invalid type: sequence, expected struct ReleaseManifest"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(CheckTest, AVersionThatDoesNotParseFailsWithTheParsersText) {
   EXPECT_EQ(check_with(R"({"version":"v0.4","url":"https://x.example/p","signature":"s"})"),

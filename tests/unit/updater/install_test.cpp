@@ -3,11 +3,10 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/minisign_keys.hpp"
+#include "tests/support/minisign_tool.hpp"
 #include "tests/support/tar_package.hpp"
 #include "tests/unit/updater/updater_fixture.hpp"
 
@@ -15,11 +14,14 @@ namespace brelm::shell::updater {
 
 namespace {
 
+using test_support::base64;
+using test_support::MinisignWorkbench;
+using test_support::read_file;
 using testing::TarEntry;
 
 void write(const std::filesystem::path& file, const std::string& content) {
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
+  test_support::write_file(file, content);
 }
 
 }  // namespace
@@ -28,14 +30,15 @@ class InstallTest : public UpdaterTest {
  protected:
   void SetUp() override {
     UpdaterTest::SetUp();
-    key_.emplace(folder_ / "keys");
+    key_ = minisign_.generate_key_pair("release");
     installed_ = folder_ / "prefix";
     write(installed_ / "bin" / "brelm", "0.3.0");
     write(folder_ / "new" / "bin" / "brelm", "0.4.0");
   }
 
   // A signed package of `entries` (or of the new folder), served at /package.tar.gz.
-  Update serve(const std::vector<TarEntry>& entries = {}, bool legacy = false,
+  Update serve(const std::vector<TarEntry>& entries = {},
+               MinisignWorkbench::Format format = MinisignWorkbench::Format::prehashed,
                const std::string& trusted_comment = "timestamp:1\tversion:0.4.0") {
     const auto package = folder_ / "package.tar.gz";
     if (entries.empty()) {
@@ -43,7 +46,8 @@ class InstallTest : public UpdaterTest {
     } else {
       testing::write_tar_gz(package, entries);
     }
-    const std::string signature = key_->sign(package, trusted_comment, legacy);
+    const std::string signature =
+        base64(read_file(minisign_.sign(key_, package, trusted_comment, format)));
     server_.route("/package.tar.gz", ScriptedServer::Response::file(package));
     return Update{.version = "0.4.0",
                   .download_url = *url::Url::parse(server_.url("/package.tar.gz")),
@@ -53,21 +57,24 @@ class InstallTest : public UpdaterTest {
   }
 
   Result<void> install(const Update& update, UpdaterOptions options = short_limits()) {
-    return make_updater(server_.url("/latest.json"), key_->public_key_base64(), std::move(options))
+    return make_updater(server_.url("/latest.json"), base64(read_file(key_.public_key)),
+                        std::move(options))
         .install(update, installed_);
   }
 
-  std::string installed_program() const { return testing::read_file(installed_ / "bin" / "brelm"); }
+  std::string installed_program() const { return read_file(installed_ / "bin" / "brelm"); }
 
   ScriptedServer server_;
-  std::optional<testing::MinisignKey> key_;
+  MinisignWorkbench minisign_;
+  MinisignWorkbench::KeyPair key_;
   std::filesystem::path installed_;
 };
 
 TEST_F(InstallTest, PutsTheNewFolderInPlaceForBothSignatureFormats) {
-  for (const bool legacy : {false, true}) {
+  for (const auto format :
+       {MinisignWorkbench::Format::prehashed, MinisignWorkbench::Format::legacy}) {
     write(installed_ / "bin" / "brelm", "0.3.0");
-    ASSERT_TRUE(install(serve({}, legacy))) << (legacy ? "legacy" : "prehashed");
+    ASSERT_TRUE(install(serve({}, format)));
     EXPECT_EQ(installed_program(), "0.4.0");
     struct stat status {};
     ASSERT_EQ(::stat(installed_.c_str(), &status), 0);
@@ -100,7 +107,7 @@ TEST_F(InstallTest, ADownloadThatFailsLeavesTheInstalledFolder) {
 
 TEST_F(InstallTest, APackageChangedAfterSigningIsNotUnpacked) {
   const Update update = serve();
-  std::string bytes = testing::read_file(folder_ / "package.tar.gz");
+  std::string bytes = read_file(folder_ / "package.tar.gz");
   bytes[bytes.size() / 2] ^= 1;
   write(folder_ / "package.tar.gz", bytes);
   EXPECT_EQ(install(update).error().message, "The signature verification failed");
@@ -108,7 +115,8 @@ TEST_F(InstallTest, APackageChangedAfterSigningIsNotUnpacked) {
 }
 
 TEST_F(InstallTest, ASignatureForAnotherVersionIsRefused) {
-  const Update update = serve({}, false, "timestamp:1\tversion:0.4.1");
+  const Update update =
+      serve({}, MinisignWorkbench::Format::prehashed, "timestamp:1\tversion:0.4.1");
   EXPECT_EQ(install(update).error().message,
             "The update was signed for version 0.4.1 but the update endpoint announced version "
             "0.4.0. The endpoint response may have been tampered with to force installing a "
@@ -151,16 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "the update package holds a device or other special file: brelm/null"},
         RefusedEntry{"SecondFolder", TarEntry::folder("other"),
                      "the update package must hold exactly one folder, the installed folder"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(InstallTest, LinksInsideTheFolderAreKept) {
   const std::vector<TarEntry> entries{
       TarEntry::folder("brelm"), TarEntry::file("brelm/bin/brelm", "0.4.0", 0755),
       TarEntry::symlink("brelm/bin/brelm-latest", "brelm"),
       TarEntry::hard_link("brelm/bin/brelm-copy", "brelm/bin/brelm")};
-  ASSERT_TRUE(install(serve(entries)));
-  EXPECT_EQ(testing::read_file(installed_ / "bin" / "brelm-latest"), "0.4.0");
-  EXPECT_EQ(testing::read_file(installed_ / "bin" / "brelm-copy"), "0.4.0");
+  const auto installed = install(serve(entries));
+  ASSERT_TRUE(installed) << installed.error().message;
+  EXPECT_EQ(read_file(installed_ / "bin" / "brelm-latest"), "0.4.0");
+  EXPECT_EQ(read_file(installed_ / "bin" / "brelm-copy"), "0.4.0");
 }
 
 }  // namespace brelm::shell::updater

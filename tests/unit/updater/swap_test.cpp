@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 
 #include "shell/components/updater/staging.hpp"
-#include "tests/support/minisign_keys.hpp"
+#include "tests/support/minisign_tool.hpp"
 #include "tests/unit/updater/updater_fixture.hpp"
 
 namespace brelm::shell::updater {
@@ -17,7 +17,7 @@ namespace {
 
 void write(const std::filesystem::path& file, const std::string& content) {
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
+  test_support::write_file(file, content);
 }
 
 }  // namespace
@@ -35,17 +35,20 @@ class SwapTest : public UpdaterTest {
     write(new_folder_ / "version", "new");
   }
 
-  // The real moves, but an exchange refused with `error`, and moves from `failing_from` refused.
-  FileMoves moves(int error, std::vector<std::filesystem::path> failing_from = {}) const {
+  using Refused =
+      std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
+  // The real moves, but an exchange refused with `error`, and the moves `refused` names refused.
+  static FileMoves moves(int error, Refused refused = {}) {
     return {.exchange = [error](const auto&, const auto&) { return error; },
             .move =
-                [failing_from](const std::filesystem::path& from, const std::filesystem::path& to) {
-                  if (std::ranges::find(failing_from, from) != failing_from.end()) return EIO;
+                [refused](const std::filesystem::path& from, const std::filesystem::path& to) {
+                  if (refused && refused(from, to)) return EIO;
                   return system_file_moves().move(from, to);
                 }};
   }
 
-  std::string installed_version() const { return testing::read_file(installed_ / "version"); }
+  std::string installed_version() const { return test_support::read_file(installed_ / "version"); }
 
   std::filesystem::path installed_;
   std::filesystem::path new_folder_;
@@ -55,7 +58,8 @@ class SwapTest : public UpdaterTest {
 TEST_F(SwapTest, ExchangesInOneStep) {
   ASSERT_TRUE(swap_into_place(new_folder_, installed_, *staging_));
   EXPECT_EQ(installed_version(), "new");
-  EXPECT_EQ(testing::read_file(new_folder_ / "version"), "old");  // goes with the staging folder
+  EXPECT_EQ(test_support::read_file(new_folder_ / "version"),
+            "old");  // goes with the staging folder
 }
 
 TEST_F(SwapTest, AnExchangeRefusedForLackOfPermissionChangesNothing) {
@@ -73,23 +77,25 @@ TEST_F(SwapTest, OtherwiseFallsBackToTwoMoves) {
 }
 
 TEST_F(SwapTest, PutsThePreviousFolderBackWhenTheNewOneCannotMove) {
-  const auto swapped =
-      swap_into_place(new_folder_, installed_, *staging_, moves(EINVAL, {new_folder_}));
+  const auto swapped = swap_into_place(
+      new_folder_, installed_, *staging_,
+      moves(EINVAL, [this](const auto& from, const auto&) { return from == new_folder_; }));
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error().message, installed_.string() + ": Input/output error");
   EXPECT_EQ(installed_version(), "old");
 }
 
 TEST_F(SwapTest, LeavesThePreviousFolderBesideItWhenItCannotGoBack) {
-  const auto aside = staging_->path() / "previous";
-  const auto swapped =
-      swap_into_place(new_folder_, installed_, *staging_, moves(EINVAL, {new_folder_, aside}));
+  // Nothing can move into the installed folder's place once it has gone aside.
+  const auto swapped = swap_into_place(
+      new_folder_, installed_, *staging_,
+      moves(EINVAL, [this](const auto&, const auto& to) { return to == installed_; }));
   ASSERT_FALSE(swapped);
   const auto kept = folder_ / "Brelm (previous version).app";
   EXPECT_EQ(swapped.error().message,
             "failed to install the update and to restore the previous app, which was left at " +
                 kept.string());
-  EXPECT_EQ(testing::read_file(kept / "version"), "old");
+  EXPECT_EQ(test_support::read_file(kept / "version"), "old");
 }
 
 TEST(PreviousVersion, GoesBeforeTheExtension) {
