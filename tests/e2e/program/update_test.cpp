@@ -103,9 +103,15 @@ class SelfUpdate : public ProgramEndToEnd {
                                            {"no_proxy", "127.0.0.1,localhost"}});
   }
 
+  // Opens the gate first, so that no answer is still held back when the server goes.
+  void TearDown() override {
+    gate_.open();
+    ProgramEndToEnd::TearDown();
+  }
+
   std::filesystem::path prefix_;
-  ScriptedServer releases_;
   Gate gate_;
+  ScriptedServer releases_;
   test_support::MinisignWorkbench minisign_;
   std::string signature_;
 };
