@@ -24,3 +24,13 @@ function(brelm_update_key folder variable)
   endif()
   set(${variable} "${encoded}" PARENT_SCOPE)
 endfunction()
+
+# brelm_update_programs(<name> <key folder> [settings as for brelm_settings]): <name>-0.3.0 and
+# <name>-0.4.0, the program at the release it is and at the release that replaces it, both with the
+# update key of <key folder>, for tests and benchmarks that install one over the other.
+function(brelm_update_programs name key_folder)
+  brelm_update_key("${key_folder}" pubkey)
+  foreach(version IN ITEMS 0.3.0 0.4.0)
+    brelm_program(${name}-${version} ${ARGN} VERSION ${version} UPDATE_PUBKEY "${pubkey}")
+  endforeach()
+endfunction()

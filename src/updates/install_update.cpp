@@ -49,7 +49,8 @@ void install_update(shell::Invoke call) {
     call.responder.reject(installed.error().message);
     return;
   }
-  // The new program is in place: the call stays unanswered while this process ends.
+  // The new program is in place: the call stays unanswered while this process ends, and no other
+  // install may start meanwhile.
   save_last_page(app);
   app.restart();
 }

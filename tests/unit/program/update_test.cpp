@@ -1,8 +1,10 @@
 // The update check and its notices, and install_update, on the headless backend against a
 // loopback release server, with a package signed by the real minisign tool.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,7 +88,9 @@ class UpdateTest : public ::testing::Test {
     backend_->run_pending();
   }
 
-  std::vector<std::string> scripts() const { return backend_->window("main")->evaluated_scripts; }
+  const std::vector<std::string>& scripts() const {
+    return backend_->window("main")->evaluated_scripts;
+  }
   bool notified(const std::string& notice) const {
     return std::ranges::find(scripts(), notice_script(notice)) != scripts().end();
   }
@@ -197,6 +201,9 @@ TEST_F(UpdateTest, InstallsTheUpdateSavesTheLastPageAndRestarts) {
   announce("0.4.0", "/package.tar.gz");
   start();
   check(false);
+  // The start-up probe cannot reach the test's home address: its offline screen must not take the
+  // page's place while the loop runs.
+  backend_->set_failure(shell::headless::Operation::Navigate, "no offline screen in this test");
   backend_->load_page("main", *url::Url::parse("https://app.example.com/projects/42"));
 
   auto outcome = backend_->invoke(PageCall{.command = "install_update",

@@ -19,11 +19,6 @@ using test_support::MinisignWorkbench;
 using test_support::read_file;
 using testing::TarEntry;
 
-void write(const std::filesystem::path& file, const std::string& content) {
-  std::filesystem::create_directories(file.parent_path());
-  test_support::write_file(file, content);
-}
-
 }  // namespace
 
 class InstallTest : public UpdaterTest {

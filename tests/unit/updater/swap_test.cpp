@@ -13,15 +13,6 @@
 
 namespace brelm::shell::updater {
 
-namespace {
-
-void write(const std::filesystem::path& file, const std::string& content) {
-  std::filesystem::create_directories(file.parent_path());
-  test_support::write_file(file, content);
-}
-
-}  // namespace
-
 class SwapTest : public UpdaterTest {
  protected:
   void SetUp() override {

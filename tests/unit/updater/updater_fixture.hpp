@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/components/updater/updater.hpp"
+#include "tests/support/minisign_tool.hpp"
 #include "tests/support/scripted_server.hpp"
 
 namespace brelm::shell::updater {
@@ -42,6 +43,12 @@ class UpdaterTest : public ::testing::Test {
                                    *semver::parse("0.3.0"), std::move(options));
     EXPECT_TRUE(updater) << updater.error().message;
     return *std::move(updater);
+  }
+
+  // Writes a whole file, making its folders.
+  static void write(const std::filesystem::path& file, const std::string& content) {
+    std::filesystem::create_directories(file.parent_path());
+    test_support::write_file(file, content);
   }
 
   std::filesystem::path folder_;
