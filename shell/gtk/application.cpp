@@ -77,12 +77,15 @@ void Application::quit() {
 }
 
 GDBusConnection* Application::bus() const {
-  return g_application_get_dbus_connection(G_APPLICATION(application_.get()));
+  // Once the loop has ended the application is no longer registered, and has no bus.
+  GApplication* application = G_APPLICATION(application_.get());
+  if (!g_application_get_is_registered(application)) return nullptr;
+  return g_application_get_dbus_connection(application);
 }
 
 void Application::restart() {
-  // Give up the bus name first, so the new instance becomes the primary one instead of handing
-  // its launch to this dying process.
+  // Give up the bus name first (when the loop has not done so in ending), so the new instance
+  // becomes the primary one instead of handing its launch to this dying process.
   if (GDBusConnection* connection = bus())
     g_dbus_connection_close_sync(connection, nullptr, nullptr);
   std::vector<char*> argv;
