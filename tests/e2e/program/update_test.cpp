@@ -20,7 +20,8 @@ using Response = ScriptedServer::Response;
 constexpr const char* kReleases = "http://releases.brelm.test";
 
 // The page the user is on. At 0.3.0 it installs the update it hears of; a program that has
-// restarted into another version asks to install again and reports what it finds.
+// restarted into another version asks to install again and reports what it finds. Either way the
+// page quits the program once it has reported the outcome.
 constexpr const char* kInboxScript = R"(
   const version = window.__BRELM_SHELL__.version;
   if (version === '0.3.0') {
@@ -28,11 +29,13 @@ constexpr const char* kInboxScript = R"(
       await report({step: 'notice', notice});
       const installed = await settle(bridge.invoke('install_update', {}));
       await report({step: 'install failed', version, installed});
+      bridge.invoke('quit_app', {});
     };
     await report({step: 'ready', version});
   } else {
     const again = await settle(bridge.invoke('install_update', {}));
     await report({step: 'restarted', version, path: location.pathname, again});
+    bridge.invoke('quit_app', {});
   }
 )";
 
@@ -128,6 +131,7 @@ TEST_F(SelfUpdate, InstallsTheAnnouncedReleaseAndRestartsIntoItOnTheSamePage) {
   EXPECT_EQ(wait_for_report(start_origin(), 3),
             json::parse(R"({"step":"restarted","version":"0.4.0","path":"/inbox/42",
                             "again":{"ok":false,"error":"no update is waiting"}})"));
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == next);
   EXPECT_EQ(releases_.count(std::string(kReleases) + "/brelm-0.4.0.tar.gz"), 1U);
 }
@@ -146,6 +150,7 @@ TEST_F(SelfUpdate, ATamperedPackageLeavesTheInstalledReleaseRunning) {
   EXPECT_EQ(wait_for_report(start_origin(), 3),
             json::parse(R"({"step":"install failed","version":"0.3.0",
                             "installed":{"ok":false,"error":"The signature verification failed"}})"));
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
 }
 
