@@ -6,12 +6,23 @@ import argparse
 import functools
 import http.server
 import os
+import threading
 
 SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 
 
 class DemoHandler(http.server.SimpleHTTPRequestHandler):
     releases = None
+    # The program checks for updates as it starts, and over loopback the answer could come before
+    # the page has its update hook, which would lose the notice. The manifest waits (a while at
+    # most) until the page says that it listens.
+    page_listens = threading.Event()
+
+    def do_POST(self):
+        if self.path == "/releases/listening":
+            DemoHandler.page_listens.set()
+        self.send_response(204)
+        self.end_headers()
 
     def translate_path(self, path):
         if self.releases and path.startswith("/releases/"):
@@ -20,6 +31,8 @@ class DemoHandler(http.server.SimpleHTTPRequestHandler):
         return super().translate_path(path)
 
     def send_head(self):
+        if self.path.startswith("/releases/latest.json"):
+            DemoHandler.page_listens.wait(10)
         # The web app routes in the page: /projects/42 shows index.html like / does.
         path = self.translate_path(self.path)
         if not os.path.exists(path) and not self.path.startswith("/releases/"):

@@ -45,6 +45,7 @@
       notice.textContent = 'The update check failed.';
     }
   };
+  fetch('/releases/listening', { method: 'POST' });
   install.addEventListener('click', function () {
     notice.textContent = 'Installing…';
     call('install_update');
