@@ -73,13 +73,25 @@ Result<Updater> make_updater(const App& app, UpdaterOptions options) {
 Result<std::filesystem::path> installed_folder(const App& app) {
   auto executable = app.executable();
   if (!executable) return std::unexpected(executable.error());
-  const std::filesystem::path folder = executable->parent_path();
-  if (folder.filename() != "bin") {
+  const std::filesystem::path bin = executable->parent_path();
+  if (bin.filename() != "bin") {
     return fail(fmt::format(
         "the program at {} is not installed in a folder's bin/, so it cannot update itself",
         executable->string()));
   }
-  return folder.parent_path();
+  // The whole folder is replaced: a prefix that other programs share (/usr, ~/.local) must never
+  // be, and their programs would show in bin/.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(bin, error)) {
+    if (entry.path().filename() != executable->filename()) {
+      return fail(fmt::format(
+          "the program's folder {} holds other programs, so it cannot update itself: update it "
+          "the way it was installed",
+          bin.parent_path().string()));
+    }
+  }
+  if (error) return fail(fmt::format("{}: {}", bin.string(), error.message()));
+  return bin.parent_path();
 }
 
 }  // namespace updater

@@ -19,7 +19,8 @@ Result<UpdaterSettings> read_settings(const Config& config);
 // An updater with the registered component's settings, comparing against the program's version.
 Result<Updater> make_updater(const App& app, UpdaterOptions options = {});
 
-// The folder an update replaces: the one whose bin/ holds the program's executable.
+// The folder an update replaces: the one whose bin/ holds the program's executable, and nothing
+// else, since the whole folder is replaced.
 Result<std::filesystem::path> installed_folder(const App& app);
 
 }  // namespace updater

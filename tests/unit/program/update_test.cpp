@@ -191,6 +191,19 @@ TEST_F(UpdateTest, SwitchedOffNothingHappens) {
   EXPECT_EQ(make_app_builder().components().front().name, "updater");
 }
 
+TEST_F(UpdateTest, NeverReplacesAFolderThatOtherProgramsShare) {
+  write_file(root_ / "prefix" / "bin" / "other-program", "");
+  start();
+  announce("0.4.0", "/package.tar.gz");
+  check(false);
+  EXPECT_EQ(install_update().value,
+            "the program's folder " + (root_ / "prefix").string() +
+                " holds other programs, so it cannot update itself: update it the way it was "
+                "installed");
+  EXPECT_EQ(server_.count("/package.tar.gz"), 0U);
+  EXPECT_EQ(read_file(root_ / "prefix" / "bin" / "brelm"), "0.3.0");
+}
+
 TEST_F(UpdateTest, InstallsTheUpdateSavesTheLastPageAndRestarts) {
   std::filesystem::create_directories(root_ / "new" / "bin");
   write_file(root_ / "new" / "bin" / "brelm", "0.4.0");
