@@ -30,7 +30,7 @@ if (shell.version === '0.3.0') {
   };
   post('/ready', {});
 } else {
-  post('/restarted', shell.version);
+  post('/restarted', shell.version).then(() => window.__brelmBridge.invoke('quit_app', {}));
 }
 </script></body></html>"""
 
@@ -173,19 +173,24 @@ def main():
             with open(f"/proc/{child.pid}/clear_refs", "w") as refs:
                 refs.write("5")  # the peak starts again from now
             run.events["go"].set()
+            started = time.monotonic()
             peak = 0
             while os.readlink(f"/proc/{child.pid}/exe") == program:
                 peak = max(peak, status_kib(child.pid, "VmHWM"))
                 time.sleep(0.005)
+            seconds = time.monotonic() - started
             if not run.events["restarted"].wait(120) or run.failure:
                 sys.exit(f"the install failed: {run.failure}")
+            child.wait(60)  # the restarted program quits by itself
         finally:
-            child.terminate()
-            child.wait()
+            if child.poll() is None:
+                child.terminate()
+                child.wait()
 
     print(f"update install of {arguments.payload_mib} MiB, main process: "
           f"idle {idle / 1024:.1f} MiB, peak while installing {peak / 1024:.1f} MiB, "
-          f"ratio {peak / idle:.2f} (goal under 1.2)")
+          f"ratio {peak / idle:.2f} (goal under 1.2); {seconds:.1f} s from the page's request to the "
+          f"swap")
 
 
 if __name__ == "__main__":
