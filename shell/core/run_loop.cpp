@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
