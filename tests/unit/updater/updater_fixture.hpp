@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -21,9 +22,11 @@ class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        fmt::format("brelm-updater-{}-{}-{}", test->test_suite_name(), test->name(), ::getpid());
+    // Parameterised tests have a "/" in their names: one folder each all the same.
+    std::string name = fmt::format("brelm-updater-{}-{}-{}", test->test_suite_name(), test->name(),
+                                   ::getpid());
+    std::ranges::replace(name, '/', '-');
+    folder_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
