@@ -9,6 +9,9 @@ if(NOT DEFINED BRELM_DESKTOP OR BRELM_DESKTOP)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+  # The updater: HTTP with TLS, and unpacking update packages.
+  find_package(CURL REQUIRED)
+  pkg_check_modules(ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
   # Ed25519 and BLAKE2b-512 for checking update packages' minisign signatures.
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   # The Dock menu, served to the launcher as its quicklist.

@@ -14,13 +14,18 @@ set(BRELM_UPDATE_PUBKEY
 set(BRELM_ACCESS_SERVICE_DOMAIN "cloudflareaccess.com" CACHE STRING
     "Domain whose subdomains host the access-control service's sign-in pages")
 
+# The program's version. Not a deployment setting: only the update tests and the demo build a
+# later release of the program to install over this one.
+set(BRELM_VERSION "0.3.0")
+
 set(BRELM_SETTINGS_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/../src/config/build_settings.cpp.in")
 
 # brelm_settings(<target> [BUNDLE_IDENTIFIER v] [FRONTEND_DIST v] [DEV_HOST v] [UPDATE_ENDPOINT v]
-#                [UPDATE_PUBKEY v] [ACCESS_SERVICE_DOMAIN v])
+#                [UPDATE_PUBKEY v] [ACCESS_SERVICE_DOMAIN v] [VERSION v])
 # An object library with one build_settings(); unset values take the cache variables.
 function(brelm_settings target)
-  set(keys BUNDLE_IDENTIFIER FRONTEND_DIST DEV_HOST UPDATE_ENDPOINT UPDATE_PUBKEY ACCESS_SERVICE_DOMAIN)
+  set(keys BUNDLE_IDENTIFIER FRONTEND_DIST DEV_HOST UPDATE_ENDPOINT UPDATE_PUBKEY ACCESS_SERVICE_DOMAIN
+           VERSION)
   cmake_parse_arguments(ARG "" "${keys}" "" ${ARGN})
   foreach(key IN LISTS keys)
     # An empty value ("UPDATE_PUBKEY \"\"") is a value too: it switches that setting off.

@@ -1,18 +1,41 @@
 #!/usr/bin/env python3
-"""Serves the demo web app on 127.0.0.1; every path that is not a file gets the app's page."""
+"""Serves the demo web app on 127.0.0.1; every path that is not a file gets the app's page.
+
+With --releases, /releases/ serves that folder: the demo's release manifest and update package."""
 import argparse
 import functools
 import http.server
 import os
+import threading
 
 SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 
 
 class DemoHandler(http.server.SimpleHTTPRequestHandler):
+    releases = None
+    # The program checks for updates as it starts, and over loopback the answer could come before
+    # the page has its update hook, which would lose the notice. The manifest waits (a while at
+    # most) until the page says that it listens.
+    page_listens = threading.Event()
+
+    def do_POST(self):
+        if self.path == "/releases/listening":
+            DemoHandler.page_listens.set()
+        self.send_response(204)
+        self.end_headers()
+
+    def translate_path(self, path):
+        if self.releases and path.startswith("/releases/"):
+            name = os.path.basename(path.split("?", 1)[0])
+            return os.path.join(self.releases, name)
+        return super().translate_path(path)
+
     def send_head(self):
+        if self.path.startswith("/releases/latest.json"):
+            DemoHandler.page_listens.wait(10)
         # The web app routes in the page: /projects/42 shows index.html like / does.
         path = self.translate_path(self.path)
-        if not os.path.exists(path):
+        if not os.path.exists(path) and not self.path.startswith("/releases/"):
             self.path = "/index.html"
         return super().send_head()
 
@@ -23,7 +46,9 @@ class DemoHandler(http.server.SimpleHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--port", type=int, default=8790)
+    parser.add_argument("--releases", help="folder of the release manifest and packages")
     arguments = parser.parse_args()
+    DemoHandler.releases = arguments.releases
     handler = functools.partial(DemoHandler, directory=SITE)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", arguments.port), handler)
     print(f"demo web app on http://127.0.0.1:{arguments.port}/", flush=True)

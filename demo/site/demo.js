@@ -31,6 +31,26 @@
         'Brelm ' + shell.version + ' · commands: ' + shell.commands.join(', ');
   }
 
+  // The program announces what its update check found; the page decides when to install.
+  var notice = document.getElementById('update-notice');
+  var install = document.getElementById('update-install');
+  window.__brelmDesktopUpdate = function (update) {
+    show('update notice: ' + JSON.stringify(update));
+    if (update.state === 'available') {
+      notice.textContent = 'Version ' + update.version + ' is available.';
+      install.hidden = false;
+    } else if (update.state === 'current') {
+      notice.textContent = 'This is the latest version.';
+    } else {
+      notice.textContent = 'The update check failed.';
+    }
+  };
+  fetch('/releases/listening', { method: 'POST' });
+  install.addEventListener('click', function () {
+    notice.textContent = 'Installing…';
+    call('install_update');
+  });
+
   document.getElementById('badge-set').addEventListener('click', function () {
     call('set_badge', { count: Number(document.getElementById('badge-count').value) });
   });

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/components/file_descriptor.hpp"
+
 namespace brelm::shell::detail {
 
 namespace {
@@ -77,22 +79,6 @@ nlohmann::json to_json(const SavedWindow& window) {
                         {"decorated", window.decorated},
                         {"fullscreen", window.fullscreen}};
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, so that a failing close (the last write error) can be reported.
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 std::unexpected<Error> system_error(std::string_view doing, const std::filesystem::path& path) {
   return fail(fmt::format("{} {}: {}", doing, path.string(), std::strerror(errno)));

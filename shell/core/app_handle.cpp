@@ -44,6 +44,14 @@ void App::restart() const {
   if (auto core = core_.lock()) core->restart();
 }
 
+Result<std::filesystem::path> App::executable() const {
+  auto core = core_.lock();
+  if (!core) return fail(std::string(detail::kApplicationEnded));
+  std::filesystem::path executable = core->backend().executable();
+  if (executable.empty()) return fail("the program's executable is unknown");
+  return executable;
+}
+
 namespace {
 
 // The bundle identifier becomes one folder name: it must not climb out of or past the home.

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "shell/core/core.hpp"
@@ -11,6 +13,10 @@ int Core::run(RunEventCallback on_event) {
   on_run_event_ = std::move(on_event);
   backend_->run();
   run_exit_steps();
+  if (restart_requested_) {
+    backend_->restart();
+    return 0;
+  }
   return exit_code_;
 }
 
@@ -55,12 +61,8 @@ void Core::request_exit(int code) {
 }
 
 void Core::restart() {
-  run_on_main([weak = weak_from_this()] {
-    auto core = weak.lock();
-    if (!core) return;
-    core->run_exit_steps();
-    core->backend().restart();
-  });
+  restart_requested_ = true;
+  request_exit(std::numeric_limits<std::int32_t>::max());
 }
 
 void Core::run_exit_steps() {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "shell/gtk/glib_memory.hpp"
@@ -33,11 +34,19 @@ GApplicationFlags flags_for_this_session(const std::string& application_id) {
   return flags;
 }
 
+std::filesystem::path running_executable() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
 }  // namespace
 
 Application::Application(const std::string& application_id, std::vector<std::string> arguments,
                          Events events)
-    : id_(application_id), arguments_(std::move(arguments)), events_(std::move(events)) {
+    : id_(application_id),
+      arguments_(std::move(arguments)),
+      executable_(running_executable()),
+      events_(std::move(events)) {
   const bool valid_id = g_application_id_is_valid(id_.c_str());
   if (!valid_id) {
     std::fprintf(stderr, "%s is not a valid application id: single-instance handling is off\n",
@@ -68,19 +77,22 @@ void Application::quit() {
 }
 
 GDBusConnection* Application::bus() const {
-  return g_application_get_dbus_connection(G_APPLICATION(application_.get()));
+  // Once the loop has ended the application is no longer registered, and has no bus.
+  GApplication* application = G_APPLICATION(application_.get());
+  if (!g_application_get_is_registered(application)) return nullptr;
+  return g_application_get_dbus_connection(application);
 }
 
 void Application::restart() {
-  // Give up the bus name first, so the new instance becomes the primary one instead of handing
-  // its launch to this dying process.
+  // Give up the bus name first (when the loop has not done so in ending), so the new instance
+  // becomes the primary one instead of handing its launch to this dying process.
   if (GDBusConnection* connection = bus())
     g_dbus_connection_close_sync(connection, nullptr, nullptr);
   std::vector<char*> argv;
   for (auto& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  execv("/proc/self/exe", argv.data());
+  execv(executable_.c_str(), argv.data());
   std::fprintf(stderr, "Failed to restart: %s\n", g_strerror(errno));
   std::abort();
 }

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,8 +33,11 @@ class Application {
   // Blocks until `quit`; a launch that handed itself to a running instance returns at once.
   void run();
   void quit();
-  // Replaces the process with a new run of the program's binary with the original arguments.
+  // Replaces the process with a new run of executable() with the original arguments.
   [[noreturn]] void restart();
+  // The program's executable as it was named at start. /proc/self/exe follows the running file
+  // when an update moves it aside, so the name is read once, before any update can run.
+  const std::filesystem::path& executable() const { return executable_; }
 
   // The session bus the application is registered on, or null without one.
   GDBusConnection* bus() const;
@@ -46,6 +50,7 @@ class Application {
 
   std::string id_;
   std::vector<std::string> arguments_;
+  std::filesystem::path executable_;
   Events events_;
   GObjectPtr<GtkApplication> application_;
   SignalConnection startup_;

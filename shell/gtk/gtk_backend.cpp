@@ -39,6 +39,7 @@ class GtkBackend final : public Backend {
   void run() override { application_.run(); }
   void request_exit() override { application_.quit(); }
   void restart() override { application_.restart(); }
+  std::filesystem::path executable() const override { return application_.executable(); }
 
   Result<void> create_window(const WindowSpec& spec, const Image& icon) override;
   bool has_window(const std::string& label) const override { return windows_.contains(label); }

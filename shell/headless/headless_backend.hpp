@@ -57,6 +57,7 @@ enum class Operation {
 struct HeadlessOptions {
   std::filesystem::path data_home = {};    // empty: App::data_dir() answers an error
   std::filesystem::path config_home = {};  // empty: App::config_dir() answers an error
+  std::filesystem::path executable = {};   // empty: App::executable() answers an error
 };
 
 // A backend without a screen, for unit tests of the program. It records what the program asks for
@@ -170,6 +171,7 @@ class HeadlessBackend final : public Backend {
 
   std::filesystem::path data_home() const override { return options_.data_home; }
   std::filesystem::path config_home() const override { return options_.config_home; }
+  std::filesystem::path executable() const override { return options_.executable; }
 
  private:
   Result<WindowRecord*> find(const std::string& label);

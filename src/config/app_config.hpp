@@ -13,7 +13,6 @@ using AppConfig = shell::Config;
 using AppContext = shell::Context;
 
 inline constexpr std::string_view PRODUCT_NAME = "Brelm";
-inline constexpr std::string_view VERSION_TEXT = "0.3.0";
 inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 inline constexpr std::uint16_t DEV_SERVER_PORT = 9000;
 

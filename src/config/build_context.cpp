@@ -54,7 +54,7 @@ AppContext build_context(shell::EmbeddedAssets assets) {
 
   AppConfig config;
   config.product_name = std::string(PRODUCT_NAME);
-  config.version = std::string(VERSION_TEXT);
+  config.version = std::string(settings.version);
   config.identifier = required_setting("bundle identifier", settings.bundle_identifier);
   config.windows.push_back(main_window_config());
   config.build.dev_url = parse_start_address(
@@ -73,7 +73,7 @@ AppContext build_context(shell::EmbeddedAssets assets) {
   context.assets = std::move(assets);
   context.package_info = shell::PackageInfo{
       .name = std::string(PRODUCT_NAME),
-      .version = parse_version(VERSION_TEXT),
+      .version = parse_version(settings.version),
       .authors = "",
       .description = "Brelm for Mac and Windows",
       .crate_name = "brelm-desktop",

@@ -1,9 +1,11 @@
 #include "src/lib/command_dispatcher.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "src/lib/page_commands.hpp"
 #include "src/menu/set_menu.hpp"
+#include "src/updates/install_update.hpp"
 
 namespace brelm {
 
@@ -32,7 +34,7 @@ bool dispatch_command(shell::Invoke call) {
   } else if (command == "set_menu") {
     answer(call, set_menu(call));
   } else if (command == "install_update") {
-    call.responder.reject("install_update is not supported by this build");
+    spawn_install_update(std::move(call));
   } else {
     return false;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/components/opener.hpp"
+#include "shell/components/updater/component.hpp"
 #include "shell/components/window_state.hpp"
 #include "src/lib/command_dispatcher.hpp"
 #include "src/lib/context_thread.hpp"
@@ -17,6 +18,7 @@ inline constexpr std::string_view WINDOW_STATE_FILE = ".window-state.json";
 
 shell::AppBuilder make_app_builder() {
   shell::AppBuilder builder;
+  if (updater_enabled()) builder.add_component(shell::updater_component());
   builder.add_component(shell::opener_component());
   builder.add_component(shell::window_state_component(
       {.file_name = std::string(WINDOW_STATE_FILE), .flags = shell::StateFlags::All}));

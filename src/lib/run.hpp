@@ -12,8 +12,8 @@ using BackendFactory =
     std::function<std::unique_ptr<shell::Backend>(const config::AppContext& context)>;
 
 // The application builder with the program's components and callbacks, in registration order:
-// the opener, the window state; then the command dispatcher, the setup step and the window-event
-// listener.
+// the updater (only while updates are switched on), the opener, the window state; then the command
+// dispatcher, the setup step and the window-event listener.
 shell::AppBuilder make_app_builder();
 
 // Builds the context, decides the update switch, builds the application on the backend and runs

@@ -19,6 +19,7 @@
 #include "src/menu/default_menu_bar.hpp"
 #include "src/menu/menu_actions.hpp"
 #include "src/menu/menu_bar.hpp"
+#include "src/updates/update_check.hpp"
 
 namespace brelm {
 
@@ -80,6 +81,7 @@ shell::Result<void> setup(const shell::App& app) {
   }
 
   open_held_deep_links(app);
+  spawn_update_check(app, false);
   return {};
 }
 

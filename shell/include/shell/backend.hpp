@@ -83,8 +83,11 @@ class Backend {
   virtual void post_to_main(std::function<void()> work) = 0;  // from any thread
   virtual void run() = 0;
   virtual void request_exit() = 0;
-  // Replaces the process with a new instance of the program (after the exit steps).
+  // Replaces the process with a new run of executable() (after the exit steps).
   virtual void restart() = 0;
+  // The program's executable as it was named when the program started, empty when unknown; from
+  // any thread. A restart starts this path, which an update may have filled with a new program.
+  virtual std::filesystem::path executable() const = 0;
 
   // Windows and their web views, by label; main thread only.
   virtual Result<void> create_window(const WindowSpec& spec, const Image& icon) = 0;

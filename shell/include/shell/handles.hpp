@@ -49,8 +49,12 @@ class App {
 
   // Asks the run loop to end; the process then exits with `code` after the exit steps.
   void exit(int code) const;
-  // Ends the process after the exit steps and starts the program again with the same arguments.
+  // Ends the run loop as exit() does (the run-event callback sees the exit request, with the code
+  // 2147483647), runs the exit steps and then starts the program's executable again with the same
+  // arguments. Returns at once.
   void restart() const;
+  // The program's executable as it was named when the program started.
+  Result<std::filesystem::path> executable() const;
 
   // The data and configuration folders: the user's data and configuration homes joined with the
   // bundle identifier.

@@ -1,0 +1,99 @@
+#include "shell/components/updater/component.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "base/json/errors.hpp"
+#include "base/json/readers.hpp"
+#include "shell/core/core.hpp"
+
+namespace brelm::shell {
+
+namespace {
+
+constexpr std::string_view kComponentName = "updater";
+
+bool is_registered(const App& app) {
+  const auto core = app.core();
+  return core && std::ranges::any_of(core->components(), [](const Component& component) {
+           return component.name == kComponentName;
+         });
+}
+
+}  // namespace
+
+Component updater_component() {
+  return Component{
+      .name = std::string(kComponentName),
+      .on_build = [](const App& app) -> Result<void> {
+        if (auto settings = updater::read_settings(app.context().config); !settings) {
+          return fail(fmt::format("the updater's settings: {}", settings.error().message));
+        }
+        return {};
+      },
+      .on_window_created = nullptr,
+      .on_exit = nullptr,
+      .on_window_event = nullptr};
+}
+
+namespace updater {
+
+Result<UpdaterSettings> read_settings(const Config& config) {
+  const auto entry = config.plugins.find(std::string(kComponentName));
+  if (entry == config.plugins.end()) return fail(json::missing_field("updater"));
+  const nlohmann::json& settings = entry->second;
+  if (!settings.is_object()) return fail(json::invalid_type(settings, "struct UpdaterSettings"));
+  UpdaterSettings read;
+  if (const nlohmann::json* endpoints = json::member(settings, "endpoints")) {
+    if (!endpoints->is_array()) return fail(json::invalid_type(*endpoints, "a sequence"));
+    for (const nlohmann::json& endpoint : *endpoints) {
+      auto text = json::read_string(endpoint);
+      if (!text) return fail(text.error());
+      read.endpoints.push_back(*std::move(text));
+    }
+  }
+  const nlohmann::json* pubkey = json::member(settings, "pubkey");
+  if (pubkey == nullptr) return fail(json::missing_field("pubkey"));
+  auto key = json::read_string(*pubkey);
+  if (!key) return fail(key.error());
+  read.pubkey = *std::move(key);
+  return read;
+}
+
+Result<Updater> make_updater(const App& app, UpdaterOptions options) {
+  if (!is_registered(app)) return fail("the updater component is not registered");
+  auto settings = read_settings(app.context().config);
+  if (!settings) return std::unexpected(settings.error());
+  return Updater::create(*std::move(settings), app.context().package_info.version,
+                         std::move(options));
+}
+
+Result<std::filesystem::path> installed_folder(const App& app) {
+  auto executable = app.executable();
+  if (!executable) return std::unexpected(executable.error());
+  const std::filesystem::path bin = executable->parent_path();
+  if (bin.filename() != "bin") {
+    return fail(fmt::format(
+        "the program at {} is not installed in a folder's bin/, so it cannot update itself",
+        executable->string()));
+  }
+  // The whole folder is replaced: a prefix that other programs share (/usr, ~/.local) must never
+  // be, and their programs would show in bin/.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(bin, error)) {
+    if (entry.path().filename() != executable->filename()) {
+      return fail(fmt::format(
+          "the program's folder {} holds other programs, so it cannot update itself: update it "
+          "the way it was installed",
+          bin.parent_path().string()));
+    }
+  }
+  if (error) return fail(fmt::format("{}: {}", bin.string(), error.message()));
+  return bin.parent_path();
+}
+
+}  // namespace updater
+
+}  // namespace brelm::shell
