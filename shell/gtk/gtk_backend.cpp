@@ -79,6 +79,8 @@ class GtkBackend final : public Backend {
     return {};
   }
   Result<void> set_menu(const MenuBar& bar) override {
+    // The page may send the same bar again and again; it is already on screen.
+    if (menu_bar_ == bar) return {};
     menu_bar_ = bar;
     for (auto& [label, entry] : windows_) attach_menu_bar(label, entry);
     return {};
@@ -250,18 +252,20 @@ void GtkBackend::on_window_destroyed(const std::string& label) {
 }
 
 void GtkBackend::attach_menu_bar(const std::string& label, BrowserWindow& entry) {
-  // The old bar goes first, taking its shortcuts with it.
-  entry.menu_bar.reset();
-  entry.menu_bar = std::make_unique<WindowMenuBar>(
-      entry.window->get(), entry.layout, *menu_bar_,
-      WindowMenuBar::Actions{
-          .item_picked =
-              [this](const std::string& id) {
-                if (host_ != nullptr) host_->menu_event(id);
-              },
-          .predefined_picked =
-              [this, label](const PredefinedMenuItem& item) { run_predefined(label, item); }});
-  trace_menu_bar(label, entry.menu_bar->get());
+  if (entry.menu_bar) {
+    entry.menu_bar->update(*menu_bar_);
+  } else {
+    entry.menu_bar = std::make_unique<WindowMenuBar>(
+        entry.window->get(), entry.layout, *menu_bar_,
+        WindowMenuBar::Actions{
+            .item_picked =
+                [this](const std::string& id) {
+                  if (host_ != nullptr) host_->menu_event(id);
+                },
+            .predefined_picked =
+                [this, label](const PredefinedMenuItem& item) { run_predefined(label, item); }});
+  }
+  trace_menu_bar(label, *entry.menu_bar);
 }
 
 void GtkBackend::run_predefined(const std::string& label, const PredefinedMenuItem& item) {
