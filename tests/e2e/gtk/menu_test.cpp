@@ -81,13 +81,15 @@ GtkWidget* menu_bar_of(GtkWindow* window) {
   return find_child(GTK_WIDGET(window), [](GtkWidget* widget) { return GTK_IS_MENU_BAR(widget); });
 }
 
-// Shows each menu of the bar in turn, as pointing at its title does, then closes the bar.
+// Shows each menu of the bar and hides it again, as GTK does when the menu opens and closes (the
+// keyboard test below opens one for real; here no pointer or keyboard grab can get in the way).
 void open_every_menu(GtkWidget* bar) {
   GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
   for (GList* menu = menus; menu != nullptr; menu = menu->next) {
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), GTK_WIDGET(menu->data));
+    GtkWidget* drop_down = gtk_menu_item_get_submenu(GTK_MENU_ITEM(menu->data));
+    gtk_widget_show(drop_down);
+    gtk_widget_hide(drop_down);
   }
-  gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
   g_list_free(menus);
 }
 
@@ -353,7 +355,10 @@ TEST_F(GtkMenuTest, DropDownsAreMadeWhenFirstShownWhileShortcutsAnswerFromTheSta
     press_key(window, GDK_KEY_r, GDK_CONTROL_MASK);
     EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit", "reload"));
 
-    // F10 opens the first menu; the arrows go on to the third (View) and down its items.
+    // F10 opens the first menu; the arrows go on to the third (View) and down its items. The
+    // menu grabs the keyboard, which the display server allows once it has shown the window.
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
+    settle();
     press_key(window, GDK_KEY_F10, static_cast<GdkModifierType>(0));
     press_key(window, GDK_KEY_Right, static_cast<GdkModifierType>(0));
     press_key(window, GDK_KEY_Right, static_cast<GdkModifierType>(0));
