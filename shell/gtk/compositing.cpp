@@ -33,6 +33,10 @@ bool use_accelerated_compositing(const GraphicsMachine& machine) {
   return machine.has_render_node && !machine.forces_software_gl;
 }
 
+void prepare_engine_for_compositing(bool accelerated) {
+  if (!accelerated) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 bool has_render_node(const std::filesystem::path& dri_folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(dri_folder, error), end; !error && entry != end;

@@ -9,6 +9,7 @@
 
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/badge.hpp"
+#include "shell/gtk/compositing.hpp"
 #include "shell/gtk/icon.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/menu_actions.hpp"
@@ -289,6 +290,8 @@ Result<void> GtkBackend::start_dragging(const std::string& label) {
 
 std::unique_ptr<Backend> make_backend(const std::string& application_id,
                                       std::vector<std::string> arguments) {
+  // Before the application connects to the session bus, which starts GLib's bus thread.
+  prepare_engine_for_compositing(use_accelerated_compositing(this_graphics_machine()));
   return std::make_unique<GtkBackend>(application_id, std::move(arguments));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/gtk/compositing.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,6 +46,18 @@ TEST(Compositing, ARenderNodeIsARenderDEntry) {
   std::ofstream(dri / "renderD128");
   EXPECT_TRUE(has_render_node(dri));
   std::filesystem::remove_all(dri);
+}
+
+TEST(Compositing, WithoutItTheEngineSkipsGpuBuffersUnlessTheUserSaidOtherwise) {
+  g_unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+  prepare_engine_for_compositing(true);
+  EXPECT_EQ(g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
+  prepare_engine_for_compositing(false);
+  EXPECT_STREQ(g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "0", TRUE);
+  prepare_engine_for_compositing(false);
+  EXPECT_STREQ(g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
+  g_unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
 }
 
 }  // namespace
