@@ -25,9 +25,9 @@ bool use_accelerated_compositing(const GraphicsMachine& machine);
 
 // Readies the web engine for the choice above; call before the engine starts and before the
 // process has threads of its own. Without compositing the engine never hands frames over as GPU
-// buffers, yet it would still bring up EGL, and with it Mesa's software driver, in this process
-// at start; WEBKIT_DISABLE_DMABUF_RENDERER (which the web processes inherit) spares that. A value
-// the user set is kept.
+// buffers, yet it would still set up the renderer that does, which costs a good part of its start;
+// WEBKIT_DISABLE_DMABUF_RENDERER (which the web processes inherit) spares that. A value the user
+// set is kept.
 void prepare_engine_for_compositing(bool accelerated);
 
 // This machine, from /dev/dri and the environment; read once, on first use.
