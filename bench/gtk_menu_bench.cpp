@@ -1,12 +1,13 @@
-// Building the largest menu bar the page may send into a real GTK window: the GtkMenuBar with its
-// 800 items and their shortcuts, replacing the bar before (so each round also tears one down).
-// Needs a display (xvfb-run).
+// The largest menu bar the page may send, in a real GTK window: 10 menus of 800 items with their
+// shortcuts. Each round changes every item's label, since the same bar again is left alone. Needs a
+// display (xvfb-run).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <glib.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -30,42 +31,49 @@ class BenchHost final : public brelm::shell::BackendHost {
   void menu_event(const std::string& /*id*/) override {}
 };
 
-brelm::shell::MenuBar largest_bar() {
-  return brelm::build_menu_bar(
-      brelm::bench::largest_menu_groups(),
-      brelm::shell::AboutData{.name = "Brelm", .version = "0.3.0", .copyright = std::nullopt});
+const brelm::shell::AboutData kAbout{
+    .name = "Brelm", .version = "0.3.0", .copyright = std::nullopt};
+
+// Two largest bars that differ in every item's label.
+std::array<brelm::shell::MenuBar, 2> largest_bars() {
+  return {brelm::build_menu_bar(brelm::bench::largest_menu_groups("Item"), kAbout),
+          brelm::build_menu_bar(brelm::bench::largest_menu_groups("Entry"), kAbout)};
 }
 
-void GtkBuildLargestBar(benchmark::State& state) {
-  const brelm::shell::MenuBar bar = largest_bar();
+// Drop-downs that were never shown only take the new description; the shortcuts stay.
+void GtkChangeLargestBar(benchmark::State& state) {
+  const auto bars = largest_bars();
+  std::size_t round = 0;
   for (auto _ : state) {
-    if (!backend->set_menu(bar)) state.SkipWithError("the bar was not installed");
+    if (!backend->set_menu(bars[++round % 2])) state.SkipWithError("the bar was not installed");
   }
 }
-BENCHMARK(GtkBuildLargestBar)->Unit(benchmark::kMillisecond);
+BENCHMARK(GtkChangeLargestBar)->Unit(benchmark::kMillisecond);
 
 // The same, with the work GTK does before the bar is on screen (size requests, allocation,
 // drawing) run to the end each time.
-void GtkBuildAndShowLargestBar(benchmark::State& state) {
-  const brelm::shell::MenuBar bar = largest_bar();
+void GtkChangeAndShowLargestBar(benchmark::State& state) {
+  const auto bars = largest_bars();
+  std::size_t round = 0;
   for (auto _ : state) {
-    if (!backend->set_menu(bar)) state.SkipWithError("the bar was not installed");
+    if (!backend->set_menu(bars[++round % 2])) state.SkipWithError("the bar was not installed");
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
   }
 }
-BENCHMARK(GtkBuildAndShowLargestBar)->Unit(benchmark::kMillisecond);
+BENCHMARK(GtkChangeAndShowLargestBar)->Unit(benchmark::kMillisecond);
 
-// For scale: the bar setup installs (five menus, 28 entries).
-void GtkBuildDefaultBar(benchmark::State& state) {
-  const brelm::shell::MenuBar bar = brelm::build_menu_bar(
-      brelm::DEFAULT_MENU_BAR("Brelm"),
-      brelm::shell::AboutData{.name = "Brelm", .version = "0.3.0", .copyright = std::nullopt});
+// For scale: from the bar setup installs (five menus, 28 entries) to the largest and back, which
+// makes and drops most of the menus and shortcuts.
+void GtkSwapDefaultAndLargestBars(benchmark::State& state) {
+  const std::array<brelm::shell::MenuBar, 2> bars{
+      brelm::build_menu_bar(brelm::DEFAULT_MENU_BAR("Brelm"), kAbout), largest_bars()[0]};
+  std::size_t round = 0;
   for (auto _ : state) {
-    if (!backend->set_menu(bar)) state.SkipWithError("the bar was not installed");
+    if (!backend->set_menu(bars[++round % 2])) state.SkipWithError("the bar was not installed");
   }
 }
-BENCHMARK(GtkBuildDefaultBar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GtkSwapDefaultAndLargestBars)->Unit(benchmark::kMillisecond);
 
 brelm::shell::WindowSpec blank_window() {
   brelm::shell::WindowSpec spec;

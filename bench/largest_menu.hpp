@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/menu/menu_id.hpp"
@@ -16,8 +17,8 @@
 
 namespace brelm::bench {
 
-inline std::string label_of(std::size_t number) {
-  std::string label = fmt::format("Item {:04} ", number);
+inline std::string label_of(std::size_t number, std::string_view prefix = "Item") {
+  std::string label = fmt::format("{} {:04} ", prefix, number);
   while (label.size() < 40) label += 'x';
   for (std::size_t i = 0; i < MAX_LABEL_CHARS - 40; ++i) label += "\u00e9";
   return label;
@@ -33,14 +34,15 @@ inline std::string accel_of(std::size_t number) {
   return fmt::format("CmdOrCtrl+Shift+{}", static_cast<char>('A' + number % 26));
 }
 
-inline std::vector<MenuGroup> largest_menu_groups() {
+// `item_prefix` starts every item's label, so that two bars can differ in every label.
+inline std::vector<MenuGroup> largest_menu_groups(std::string_view item_prefix = "Item") {
   std::vector<MenuGroup> groups;
   for (std::size_t menu = 0; menu < MAX_MENUS; ++menu) {
-    MenuGroup group{.label = label_of(menu), .role = std::nullopt, .items = {}};
+    MenuGroup group{.label = label_of(menu, "Menu"), .role = std::nullopt, .items = {}};
     for (std::size_t item = 0; item < MAX_MENU_ITEMS; ++item) {
       const std::size_t number = menu * MAX_MENU_ITEMS + item;
-      group.items.push_back(Entry{
-          Entry::Item{.id = id_of(number), .label = label_of(number), .accel = accel_of(number)}});
+      group.items.push_back(Entry{Entry::Item{
+          .id = id_of(number), .label = label_of(number, item_prefix), .accel = accel_of(number)}});
     }
     groups.push_back(std::move(group));
   }

@@ -1,6 +1,8 @@
 // set_menu with the largest payload the page may send, on the headless backend: decoding and
-// checking alone, and the whole page call (capability check, decoding, checking, building and
-// installing the bar, handing the Dock entries over).
+// checking alone, and the command as the shell dispatches it (capability check, decoding,
+// checking, building the bar's description, installing it in the headless backend, handing the
+// Dock entries over). What the page sees of set_menu in the real program (argument conversion,
+// GTK, redraw) is bench/set_menu/run's.
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +55,7 @@ void SetMenuDecodeAndCheckLargest(benchmark::State& state) {
 }
 BENCHMARK(SetMenuDecodeAndCheckLargest)->Unit(benchmark::kMicrosecond);
 
-void SetMenuPageCallLargest(benchmark::State& state) {
+void SetMenuHeadlessDispatchLargest(benchmark::State& state) {
   const nlohmann::json arguments = brelm::bench::largest_set_menu_arguments();
   const std::string page = brelm::config::build_context({}).config.build.frontend_dist->href();
   for (auto _ : state) {
@@ -63,6 +65,6 @@ void SetMenuPageCallLargest(benchmark::State& state) {
     if (!answer || !answer->ok) state.SkipWithError("the largest payload was not accepted");
   }
 }
-BENCHMARK(SetMenuPageCallLargest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetMenuHeadlessDispatchLargest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

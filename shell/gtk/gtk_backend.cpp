@@ -10,6 +10,7 @@
 #include "platform/appkit/application_delegate.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/badge.hpp"
+#include "shell/gtk/compositing.hpp"
 #include "shell/gtk/dock_quicklist.hpp"
 #include "shell/gtk/icon.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -82,6 +83,8 @@ class GtkBackend final : public Backend {
     return {};
   }
   Result<void> set_menu(const MenuBar& bar) override {
+    // The page may send the same bar again and again; it is already on screen.
+    if (menu_bar_ == bar) return {};
     menu_bar_ = bar;
     for (auto& [label, entry] : windows_) attach_menu_bar(label, entry);
     return {};
@@ -260,18 +263,20 @@ void GtkBackend::on_window_destroyed(const std::string& label) {
 }
 
 void GtkBackend::attach_menu_bar(const std::string& label, BrowserWindow& entry) {
-  // The old bar goes first, taking its shortcuts with it.
-  entry.menu_bar.reset();
-  entry.menu_bar = std::make_unique<WindowMenuBar>(
-      entry.window->get(), entry.layout, *menu_bar_,
-      WindowMenuBar::Actions{
-          .item_picked =
-              [this](const std::string& id) {
-                if (host_ != nullptr) host_->menu_event(id);
-              },
-          .predefined_picked =
-              [this, label](const PredefinedMenuItem& item) { run_predefined(label, item); }});
-  trace_menu_bar(label, entry.menu_bar->get());
+  if (entry.menu_bar) {
+    entry.menu_bar->update(*menu_bar_);
+  } else {
+    entry.menu_bar = std::make_unique<WindowMenuBar>(
+        entry.window->get(), entry.layout, *menu_bar_,
+        WindowMenuBar::Actions{
+            .item_picked =
+                [this](const std::string& id) {
+                  if (host_ != nullptr) host_->menu_event(id);
+                },
+            .predefined_picked =
+                [this, label](const PredefinedMenuItem& item) { run_predefined(label, item); }});
+  }
+  trace_menu_bar(label, *entry.menu_bar);
 }
 
 void GtkBackend::run_predefined(const std::string& label, const PredefinedMenuItem& item) {
@@ -295,6 +300,8 @@ Result<void> GtkBackend::start_dragging(const std::string& label) {
 
 std::unique_ptr<Backend> make_backend(const std::string& application_id,
                                       std::vector<std::string> arguments) {
+  // Before the application connects to the session bus, which starts GLib's bus thread.
+  prepare_engine_for_compositing(use_accelerated_compositing(this_graphics_machine()));
   return std::make_unique<GtkBackend>(application_id, std::move(arguments));
 }
 

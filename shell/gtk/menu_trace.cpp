@@ -30,11 +30,13 @@ nlohmann::json describe_items(GtkMenuShell* shell) {
 
 }  // namespace
 
-void trace_menu_bar(const std::string& window_label, GtkMenuBar* bar) {
+void trace_menu_bar(const std::string& window_label, WindowMenuBar& bar) {
   const char* path = g_getenv("BRELM_TEST_MENU_TRACE");
   if (path == nullptr || *path == '\0') return;
+  // What each menu shows once opened.
+  bar.make_every_drop_down();
   const nlohmann::json line{{"window", window_label},
-                            {"menus", describe_items(GTK_MENU_SHELL(bar))}};
+                            {"menus", describe_items(GTK_MENU_SHELL(bar.get()))}};
   std::ofstream(path, std::ios::app) << line.dump() << '\n';
 }
 

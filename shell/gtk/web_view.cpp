@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/gtk/compositing.hpp"
 #include "shell/gtk/print.hpp"
 
 namespace brelm::shell::gtk {
@@ -36,6 +37,10 @@ GObjectPtr<WebKitSettings> settings_for(const WindowConfig& config) {
   // the engine's popup blocker has nothing left to guard.
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   if (config.user_agent) webkit_settings_set_user_agent(settings.get(), config.user_agent->c_str());
+  webkit_settings_set_hardware_acceleration_policy(
+      settings.get(), use_accelerated_compositing(this_graphics_machine())
+                          ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 

@@ -1,6 +1,6 @@
 // The GTK backend's menu bar in a real window under Xvfb: the bar above the web view, the program's
-// default bar with its shortcuts pressed as real key events, replacement, later windows and the
-// predefined items.
+// default bar with its shortcuts pressed as real key events, drop-downs made when first shown and
+// reached from the keyboard, changes made in place, later windows and the predefined items.
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,6 +79,41 @@ GtkWindow* toplevel_titled(const std::string& title) {
 
 GtkWidget* menu_bar_of(GtkWindow* window) {
   return find_child(GTK_WIDGET(window), [](GtkWidget* widget) { return GTK_IS_MENU_BAR(widget); });
+}
+
+// Shows each menu of the bar and hides it again, as GTK does when the menu opens and closes (the
+// keyboard test below opens one for real; here no pointer or keyboard grab can get in the way).
+void open_every_menu(GtkWidget* bar) {
+  GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* menu = menus; menu != nullptr; menu = menu->next) {
+    GtkWidget* drop_down = gtk_menu_item_get_submenu(GTK_MENU_ITEM(menu->data));
+    gtk_widget_show(drop_down);
+    gtk_widget_hide(drop_down);
+  }
+  g_list_free(menus);
+}
+
+GtkWidget* drop_down(GtkWidget* bar, guint position) {
+  GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
+  GtkWidget* found = gtk_menu_item_get_submenu(GTK_MENU_ITEM(g_list_nth_data(menus, position)));
+  g_list_free(menus);
+  return found;
+}
+
+std::vector<GtkWidget*> children_of(GtkWidget* container) {
+  std::vector<GtkWidget*> children;
+  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
+  for (GList* child = list; child != nullptr; child = child->next) {
+    children.push_back(GTK_WIDGET(child->data));
+  }
+  g_list_free(list);
+  return children;
+}
+
+// Lets GTK finish what is pending: size requests, allocation, drawing.
+void settle() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
 }
 
 // The bar as labels: one line per menu, its title, then its items ("-" for a separator, a
@@ -230,6 +265,7 @@ TEST_F(GtkMenuTest, TheDefaultBarSitsAboveTheWebViewAndItsShortcutsReportTheirId
     ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
     GtkWidget* bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
+    open_every_menu(bar);
     EXPECT_THAT(outline(bar),
                 ::testing::ElementsAre(
                     "Brelm: About Brelm, -, (Services), -, Hide Brelm, (Hide Others), Show All, "
@@ -280,6 +316,7 @@ TEST_F(GtkMenuTest, ANewBarReplacesTheOldOneWithItsShortcuts) {
     ASSERT_TRUE(backend_->set_menu(page_bar));
     GtkWidget* bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
+    open_every_menu(bar);
     EXPECT_THAT(outline(bar), ::testing::ElementsAre(" Files : Grow_it, (Off)"))
         << "labels as given: no mnemonics, spaces kept";
     GtkWindow* window = toplevel_titled("menu test main");
@@ -299,7 +336,110 @@ TEST_F(GtkMenuTest, ANewBarReplacesTheOldOneWithItsShortcuts) {
     ASSERT_TRUE(backend_->create_window(spec("second"), {}));
     GtkWidget* second = shown_menu_bar("second");
     ASSERT_NE(second, nullptr);
+    open_every_menu(second);
     EXPECT_THAT(outline(second), ::testing::ElementsAre(" Files : Grow_it, (Off)"));
+  });
+}
+
+TEST_F(GtkMenuTest, DropDownsAreMadeWhenFirstShownWhileShortcutsAnswerFromTheStart) {
+  run_in_loop([&] {
+    ASSERT_TRUE(backend_->create_window(spec("main"), {}));
+    ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
+    GtkWidget* bar = shown_menu_bar("main");
+    ASSERT_NE(bar, nullptr);
+    for (guint menu = 0; menu < 5; ++menu) {
+      EXPECT_TRUE(children_of(drop_down(bar, menu)).empty()) << "menu " << menu << " is made";
+    }
+    GtkWindow* window = toplevel_titled("menu test main");
+    press_key(window, GDK_KEY_q, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_r, GDK_CONTROL_MASK);
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit", "reload"));
+
+    // F10 opens the first menu; the arrows go on to the third (View) and down its items. The
+    // menu grabs the keyboard, which the display server allows once it has shown the window.
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
+    settle();
+    press_key(window, GDK_KEY_F10, static_cast<GdkModifierType>(0));
+    press_key(window, GDK_KEY_Right, static_cast<GdkModifierType>(0));
+    press_key(window, GDK_KEY_Right, static_cast<GdkModifierType>(0));
+    GtkWidget* view = drop_down(bar, 2);
+    ASSERT_TRUE(gtk_widget_get_mapped(view));
+    EXPECT_EQ(children_of(view).size(), 9U);
+    // What a screen reader reads: the open menu's accessible children are its items.
+    AtkObject* accessible = gtk_widget_get_accessible(view);
+    ASSERT_EQ(atk_object_get_n_accessible_children(accessible), 9);
+    AtkObject* first = atk_object_ref_accessible_child(accessible, 0);
+    EXPECT_STREQ(atk_object_get_name(first), "Back");
+    g_object_unref(first);
+    press_key(window, GDK_KEY_Down, static_cast<GdkModifierType>(0));
+    press_key(window, GDK_KEY_Down, static_cast<GdkModifierType>(0));
+    press_key(window, GDK_KEY_Return, static_cast<GdkModifierType>(0));
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("quit", "reload", "forward"));
+    EXPECT_TRUE(children_of(drop_down(bar, 3)).empty()) << "the Window menu was never shown";
+  });
+}
+
+TEST_F(GtkMenuTest, AChangedBarChangesInPlaceAndTheWebViewKeepsItsSize) {
+  const auto plain = [](const std::string& id, const std::string& title, const std::string& keys) {
+    return shell::MenuItem{
+        .id = id, .title = title, .enabled = true, .accelerator = *shell::accelerator_parse(keys)};
+  };
+  const shell::MenuBar before{
+      .menus = {shell::Submenu{.title = "File",
+                               .enabled = true,
+                               .items = {plain("open", "Open", "Ctrl+O"), shell::MenuSeparator{},
+                                         plain("save", "Save", "Ctrl+S")}},
+                shell::Submenu{
+                    .title = "Tools", .enabled = true, .items = {plain("run", "Run", "Ctrl+U")}}},
+      .window_menu = std::nullopt,
+      .help_menu = std::nullopt};
+  shell::MenuBar after = before;
+  after.menus[0].items[2] = plain("save_as", "Save As", "Ctrl+Shift+S");
+  after.menus[0].items[1] = plain("close", "Close", "Ctrl+W");  // a separator became an item
+  after.menus[1].title = "Extras";
+  after.menus[1].items.push_back(plain("stop", "Stop", "Ctrl+T"));
+  run_in_loop([&] {
+    ASSERT_TRUE(backend_->create_window(spec("main"), {}));
+    ASSERT_TRUE(backend_->set_menu(before));
+    GtkWidget* bar = shown_menu_bar("main");
+    ASSERT_NE(bar, nullptr);
+    open_every_menu(bar);
+    settle();
+    GtkWindow* window = toplevel_titled("menu test main");
+    GtkWidget* web_view = find_child(GTK_WIDGET(window), [](GtkWidget* widget) {
+      return std::string(G_OBJECT_TYPE_NAME(widget)) == "WebKitWebView";
+    });
+    ASSERT_NE(web_view, nullptr);
+    const int web_view_height = gtk_widget_get_allocated_height(web_view);
+    const std::vector<GtkWidget*> file_items = children_of(drop_down(bar, 0));
+
+    ASSERT_TRUE(backend_->set_menu(after));
+    settle();
+    EXPECT_EQ(shown_menu_bar("main"), bar) << "the same bar, changed";
+    const std::vector<GtkWidget*> changed_items = children_of(drop_down(bar, 0));
+    ASSERT_EQ(changed_items.size(), 3U);
+    EXPECT_EQ(changed_items[0], file_items[0]) << "an unchanged item keeps its widget";
+    EXPECT_EQ(changed_items[2], file_items[2]) << "a changed item changes in place";
+    EXPECT_THAT(outline(bar),
+                ::testing::ElementsAre("File: Open, Close, Save As", "Extras: Run, Stop"));
+    EXPECT_EQ(shortcut_shown(bar, "Save As"), "<Primary><Shift>s");
+    EXPECT_EQ(gtk_widget_get_allocated_height(web_view), web_view_height);
+
+    press_key(window, GDK_KEY_s, GDK_CONTROL_MASK);  // the old shortcut, gone
+    press_key(window, GDK_KEY_s, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    press_key(window, GDK_KEY_w, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_o, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_t, GDK_CONTROL_MASK);
+    EXPECT_THAT(host_.menu_events, ::testing::ElementsAre("save_as", "close", "open", "stop"));
+
+    // And back: a menu loses an item, and an item becomes a separator again.
+    ASSERT_TRUE(backend_->set_menu(before));
+    settle();
+    EXPECT_THAT(outline(bar), ::testing::ElementsAre("File: Open, -, Save", "Tools: Run"));
+    press_key(window, GDK_KEY_t, GDK_CONTROL_MASK);
+    press_key(window, GDK_KEY_s, GDK_CONTROL_MASK);
+    EXPECT_THAT(host_.menu_events,
+                ::testing::ElementsAre("save_as", "close", "open", "stop", "save"));
   });
 }
 
@@ -309,6 +449,7 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     ASSERT_TRUE(backend_->set_menu(with_titles(default_bar())));
     GtkWidget* bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
+    open_every_menu(bar);
     const auto titled = [&](const std::string& title) { return item_titled(bar, title); };
 
     GtkWidget* about = titled("About Brelm");
@@ -350,6 +491,7 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     ASSERT_TRUE(backend_->set_menu(closing));
     bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
+    open_every_menu(bar);
     gtk_menu_item_activate(GTK_MENU_ITEM(titled("Shut")));
     ASSERT_TRUE(
         iterate_until([&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, 60s));

@@ -1,35 +1,11 @@
 // The page's set_menu in the real window, seen from both sides: the page's promise, and the GTK
 // menu bar as the shell's trace file (a test aid) reads it back from the widgets.
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "tests/e2e/program/program_fixture.hpp"
+#include "tests/e2e/program/menu_fixture.hpp"
 
 namespace brelm {
 namespace {
-
-class MenuEndToEnd : public ProgramEndToEnd {
- protected:
-  std::unique_ptr<RunningProgram> start_traced_program() {
-    return start_program({}, {{"BRELM_TEST_MENU_TRACE", trace_file().string()}});
-  }
-
-  std::filesystem::path trace_file() const { return home_ / "menu-trace.jsonl"; }
-
-  // The menus of every bar the `main` window got, in order; only complete lines count.
-  std::vector<json> bars_of_main() const {
-    std::ifstream in(trace_file());
-    std::string content(std::istreambuf_iterator<char>(in), {});
-    std::vector<json> bars;
-    for (std::size_t start = 0, end = 0; (end = content.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      const json line = json::parse(content.substr(start, end - start));
-      if (line["window"] == "main") bars.push_back(line["menus"]);
-    }
-    return bars;
-  }
-};
 
 const json kDefaultBar = json::parse(R"([
   {"label": "Brelm", "items": ["About Brelm", "-", {"label": "Services", "items": []}, "-",
