@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <variant>
@@ -56,6 +57,15 @@ TEST_F(ProgramTest, NewWindowsNeverOpen) {
   EXPECT_EQ(main->navigations[0].href(), "https://app.example.com/p");
   EXPECT_EQ(backend().opened_addresses(), std::vector<std::string>{"https://other.example/"});
   EXPECT_EQ(backend().window_labels(), std::vector<std::string>{"main"});
+}
+
+// A FIFO would hold start-up until some writer came; a device would be read without end.
+TEST_F(ProgramTest, ARememberedPageThatIsNoRegularFileStartsAtHome) {
+  std::filesystem::create_directories(last_page_file().parent_path());
+  ASSERT_EQ(::mkfifo(last_page_file().c_str(), 0600), 0);
+  start();
+  ASSERT_NE(backend().window("main"), nullptr);
+  EXPECT_EQ(start_address(*backend().window("main")), "https://app.example.com/");
 }
 
 struct StartPageCase {
