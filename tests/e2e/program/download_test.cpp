@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "tests/e2e/program/program_fixture.hpp"
 
@@ -42,15 +41,6 @@ bool wait_for_content(const std::filesystem::path& file, const std::string& cont
   return arrived;
 }
 
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::ranges::sort(names);
-  return names;
-}
-
 // The web view saves downloads in the user's download folder; a name that is taken there gets a
 // number, and the file that had it stays as it was. A name the server suggests cannot lead out of
 // the folder or hide the file.
@@ -81,8 +71,8 @@ TEST_F(ProgramEndToEnd, ADownloadNeverReplacesTheUsersFile) {
   EXPECT_TRUE(wait_for_content(downloads / "report (1).bin", "downloaded report", kReportDeadline));
   EXPECT_TRUE(wait_for_content(downloads / "profile", "from the server", kReportDeadline));
   EXPECT_EQ(content_of(downloads / "report.bin"), "the user's own report");
-  EXPECT_EQ(names_in(downloads),
-            (std::vector<std::string>{"profile", "report (1).bin", "report.bin"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads), {}), 3)
+      << "nothing but the three files";
 }
 
 }  // namespace
