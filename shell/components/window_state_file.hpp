@@ -22,6 +22,8 @@ struct SavedWindow {
   bool visible = true;
   bool decorated = true;
   bool fullscreen = false;
+
+  bool operator==(const SavedWindow&) const = default;
 };
 
 using SavedWindows = std::map<std::string, SavedWindow>;
