@@ -11,12 +11,21 @@
     return candidate && typeof candidate.invoke === 'function' ? candidate : null;
   }
 
-  function resolve(text) {
+  // Relative to the page's own address unless another base is given.
+  function resolve(text, base) {
     try {
-      return new URL(text, location.href);
+      return new URL(text, base === undefined ? location.href : base);
     } catch (error) {
       return null;
     }
+  }
+
+  // Where the engine will go when the link is followed. An HTML link's href is already resolved
+  // against the document's base address, which a <base> element can make differ from the page's
+  // own; an SVG link's href is no text, and the engine resolves its attribute against that base.
+  function followedAddress(link) {
+    return resolve(typeof link.href === 'string' ? link.href : link.getAttribute('href'),
+                   document.baseURI);
   }
 
   // Opaque origins (serialised as "null") are equal to no other origin, not even to each other.
@@ -59,7 +68,7 @@
     var target = event.target;
     var link = target && typeof target.closest === 'function' ? target.closest('a[href]') : null;
     if (!link || link.hasAttribute('download')) return;
-    var address = resolve(link.getAttribute('href'));
+    var address = followedAddress(link);
     if (address && isOutside(address)) {
       event.preventDefault();
       openOutside(shellBridge, address);

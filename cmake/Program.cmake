@@ -3,7 +3,15 @@
 set(BRELM_BUNDLE_IDENTIFIER "app.brelm.desktop" CACHE STRING
     "Reverse-DNS bundle identifier; names the data and configuration folders")
 set(BRELM_FRONTEND_DIST "https://app.brelm.com/" CACHE STRING
-    "Production start address of the web app: https, no port, path /")
+    "Production start address of the web app: https, path /")
+# The release program reaches its web app over HTTPS only: a plain-http address would let anybody on
+# the way rewrite the pages that call the program's commands. The demo and test builds pass loopback
+# http addresses of their own to brelm_program().
+string(TOLOWER "${BRELM_FRONTEND_DIST}" brelm_frontend_dist_lower)
+if(NOT brelm_frontend_dist_lower MATCHES "^https://")
+  message(FATAL_ERROR "BRELM_FRONTEND_DIST (`${BRELM_FRONTEND_DIST}`) must be an https address: "
+                      "the release program loads its web app over HTTPS only")
+endif()
 set(BRELM_DEV_HOST "localhost" CACHE STRING "Host of the local development server (port 9000)")
 set(BRELM_UPDATE_ENDPOINT "https://releases.brelm.com/desktop/latest.json" CACHE STRING
     "Address of the release manifest")

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "shell/components/window_placement.hpp"
 #include "shell/components/window_state_file.hpp"
 #include "shell/core/core.hpp"
 
@@ -54,12 +55,13 @@ class WindowStateKeeper {
       remember_normal_position(label, *current);
       return;
     }
-    const Geometry restored = apply(saved->second, *current);
+    // The monitors may have changed since the file was written, and the file may lie.
+    const Geometry restored =
+        detail::fit_to_work_areas(apply(saved->second, *current), backend.work_areas());
     (void)backend.set_geometry(label, restored);
-    // A window restored maximized returns to its saved place when it is unmaximized.
-    normal_positions_[label] = saved->second.maximized
-                                   ? Position{saved->second.prev_x, saved->second.prev_y}
-                                   : Position{restored.x, restored.y};
+    // A window restored maximized returns to its saved place when it is unmaximized: apply() put
+    // that place, not the maximized one, into the geometry.
+    normal_positions_[label] = Position{restored.x, restored.y};
   }
 
   void observe(const Window& window, const WindowEvent& event) {

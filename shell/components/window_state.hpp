@@ -33,8 +33,9 @@ struct WindowStateOptions {
 };
 
 // Remembers each window's geometry across runs, by window label. The file is read when the
-// application is built (a missing, unreadable or corrupt file counts as empty and is left alone),
-// applied to each window as it is created (only the parts the flags name) and written when the
+// application is built (a missing, unreadable or corrupt file, or one that is no small regular
+// file, counts as empty and is left alone), applied to each window as it is created (only the parts
+// the flags name, the size and place fitted to the monitors present now) and written when the
 // application exits, with the geometry of every window of this run and the saved entries of the
 // others. The write goes to a temporary file that then replaces the old one, so a crash mid-write
 // keeps the old file.

@@ -1,19 +1,12 @@
 #include "shell/components/window_state_file.hpp"
 
-#include <fcntl.h>
-#include <fmt/format.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <string_view>
-#include <system_error>
+#include <utility>
 
-#include "shell/components/file_descriptor.hpp"
+#include "base/file/read_file.hpp"
+#include "base/file/replace_file.hpp"
+#include "base/json/parse.hpp"
 
 namespace brelm::shell::detail {
 
@@ -80,64 +73,33 @@ nlohmann::json to_json(const SavedWindow& window) {
                         {"fullscreen", window.fullscreen}};
 }
 
-std::unexpected<Error> system_error(std::string_view doing, const std::filesystem::path& path) {
-  return fail(fmt::format("{} {}: {}", doing, path.string(), std::strerror(errno)));
-}
-
-Result<void> write_all(const std::filesystem::path& path, std::string_view text) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (file.get() < 0) return system_error("cannot create", path);
-  while (!text.empty()) {
-    const ssize_t written = ::write(file.get(), text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return system_error("cannot write", path);
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  // On disk before the rename, or a crash could leave an empty file in the old one's place.
-  if (::fsync(file.get()) != 0) return system_error("cannot write", path);
-  if (!file.close()) return system_error("cannot write", path);
-  return {};
-}
-
 }  // namespace
 
-std::optional<SavedWindows> read_window_state(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(stream)),
-                         std::istreambuf_iterator<char>());
-  if (stream.bad()) return std::nullopt;
-  const auto document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!document.is_object()) return std::nullopt;
+std::optional<SavedWindows> parse_window_state(std::string_view text) {
+  const auto document = json::parse(text);
+  if (!document || !document->is_object()) return std::nullopt;
   SavedWindows windows;
-  for (const auto& [label, entry] : document.items()) {
+  for (const auto& [label, entry] : document->items()) {
     if (auto window = read_entry(entry)) windows.emplace(label, *window);
   }
   return windows;
 }
 
-Result<void> write_window_state(const std::filesystem::path& file, const SavedWindows& windows) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  if (error) {
-    return fail(fmt::format("cannot create {}: {}", file.parent_path().string(), error.message()));
-  }
+std::string window_state_text(const SavedWindows& windows) {
   nlohmann::json document = nlohmann::json::object();
   for (const auto& [label, window] : windows) document[label] = to_json(window);
+  return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
 
-  std::filesystem::path temporary = file;
-  temporary += fmt::format(".{}.tmp", ::getpid());
-  if (auto written = write_all(
-          temporary, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-      !written) {
-    std::filesystem::remove(temporary, error);
-    return written;
-  }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    auto failed = system_error("cannot replace", file);
-    std::filesystem::remove(temporary, error);
-    return failed;
-  }
+std::optional<SavedWindows> read_window_state(const std::filesystem::path& file) {
+  const auto text = file::read_regular_file(file, kMaxWindowStateBytes);
+  if (!text) return std::nullopt;
+  return parse_window_state(*text);
+}
+
+Result<void> write_window_state(const std::filesystem::path& file, const SavedWindows& windows) {
+  auto written = file::replace_file(file, window_state_text(windows));
+  if (!written) return fail(std::move(written.error()));
   return {};
 }
 

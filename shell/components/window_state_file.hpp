@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/error.hpp"
 
@@ -21,16 +22,28 @@ struct SavedWindow {
   bool visible = true;
   bool decorated = true;
   bool fullscreen = false;
+
+  bool operator==(const SavedWindow&) const = default;
 };
 
 using SavedWindows = std::map<std::string, SavedWindow>;
 
-// The saved windows, or nothing when the file is missing, unreadable or not a JSON object. An
-// entry that lacks a field or has one of the wrong type is skipped.
+// The file holds a few small entries; anything larger was not written by this component.
+inline constexpr std::size_t kMaxWindowStateBytes = 64 * 1024;
+
+// The saved windows of the file's text, or nothing when it is not a JSON object. An entry that
+// lacks a field or has one of the wrong type is skipped.
+std::optional<SavedWindows> parse_window_state(std::string_view text);
+
+// The file's text for these entries.
+std::string window_state_text(const SavedWindows& windows);
+
+// The saved windows, or nothing when the file is missing, unreadable, not a small regular file or
+// not a JSON object.
 std::optional<SavedWindows> read_window_state(const std::filesystem::path& file);
 
-// Writes every entry to a temporary file beside `file` and renames it over `file`, creating the
-// folder when it is missing.
+// Replaces the file with every entry (see file::replace_file), creating the folder when it is
+// missing.
 Result<void> write_window_state(const std::filesystem::path& file, const SavedWindows& windows);
 
 }  // namespace brelm::shell::detail

@@ -129,6 +129,7 @@ class GtkBackend final : public Backend {
     return with_window(label,
                        [&geometry](BrowserWindow& entry) { entry.window->set_geometry(geometry); });
   }
+  std::vector<WorkArea> work_areas() const override { return monitor_work_areas(); }
 
   Result<void> open_with_default_handler(const std::string& address) override {
     return gtk::open_with_default_handler(address);

@@ -40,6 +40,24 @@ void make_transparent(GtkWindow* window) {
 
 }  // namespace
 
+std::vector<Backend::WorkArea> monitor_work_areas() {
+  std::vector<Backend::WorkArea> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return areas;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  const auto add = [&areas](GdkMonitor* monitor) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    areas.push_back({.x = area.x, .y = area.y, .width = area.width, .height = area.height});
+  };
+  if (primary != nullptr) add(primary);
+  for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+    if (monitor != primary) add(monitor);
+  }
+  return areas;
+}
+
 NativeWindow::NativeWindow(GtkApplication* application, const WindowConfig& config, GdkPixbuf* icon,
                            GtkWidget* content, Events events)
     : window_(GObjectPtr<GtkWindow>::retain(GTK_WINDOW(gtk_application_window_new(application)))),

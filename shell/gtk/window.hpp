@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
@@ -18,6 +19,9 @@ struct ButtonPress {
   int root_y = 0;
   guint32 time = 0;
 };
+
+// The work areas of the monitors of the default display, the primary first.
+std::vector<Backend::WorkArea> monitor_work_areas();
 
 // One top-level window of the application and the events the program hears from it.
 class NativeWindow {

@@ -58,6 +58,8 @@ struct HeadlessOptions {
   std::filesystem::path data_home = {};    // empty: App::data_dir() answers an error
   std::filesystem::path config_home = {};  // empty: App::config_dir() answers an error
   std::filesystem::path executable = {};   // empty: App::executable() answers an error
+  // The monitors' work areas the backend reports, the primary first.
+  std::vector<Backend::WorkArea> work_areas = {{.x = 0, .y = 0, .width = 1920, .height = 1080}};
 };
 
 // A backend without a screen, for unit tests of the program. It records what the program asks for
@@ -166,6 +168,7 @@ class HeadlessBackend final : public Backend {
 
   Result<Geometry> geometry(const std::string& label) const override;
   Result<void> set_geometry(const std::string& label, const Geometry& geometry) override;
+  std::vector<WorkArea> work_areas() const override { return options_.work_areas; }
 
   Result<void> open_with_default_handler(const std::string& address) override;
 

@@ -55,7 +55,9 @@ shell::Permissions app_permissions(const shell::BuildConfig& build) {
   if (!build.frontend_dist || !build.dev_url) {
     stop_at_once("the capability table needs both start addresses");
   }
-  const std::string production = fmt::format("https://{}", build.frontend_dist->host_text());
+  // The production origin as the start address gives it: a port written there is part of it.
+  std::string production = fmt::format("https://{}", build.frontend_dist->host_text());
+  if (const auto port = build.frontend_dist->port()) production += fmt::format(":{}", *port);
   const std::string development =
       fmt::format("http://{}:{}", build.dev_url->host_text(), DEV_SERVER_PORT);
 

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <system_error>
 
+#include "base/file/read_file.hpp"
+#include "base/file/replace_file.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/white_space.hpp"
 #include "src/config/app_config.hpp"
@@ -33,42 +32,14 @@ void report_save_failure(std::string_view reason) {
   fmt::print(stderr, "could not save the last page: {}\n", reason);
 }
 
-std::string errno_text() {
-  return std::generic_category().message(errno);
-}
-
 void write_last_page(const std::filesystem::path& file, std::string_view page) {
-  std::error_code error;
-  if (file.has_parent_path()) {
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return report_save_failure(error.message());
-  }
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) return report_save_failure(errno_text());
-  if (std::fwrite(page.data(), 1, page.size(), out) != page.size()) {
-    const std::string reason = errno_text();
-    std::fclose(out);
-    return report_save_failure(reason);
-  }
-  if (std::fclose(out) != 0) report_save_failure(errno_text());
+  if (auto written = file::replace_file(file, page); !written) report_save_failure(written.error());
 }
 
 void forget_last_page(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::remove(file, error);
   if (error) report_save_failure(error.message());
-}
-
-// The whole file when it is small enough and valid UTF-8; none otherwise.
-std::optional<std::string> read_last_page(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content(kMaxLastPageBytes + 1, '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (in.bad()) return std::nullopt;
-  content.resize(static_cast<std::size_t>(in.gcount()));
-  if (content.size() > kMaxLastPageBytes || !text::is_valid_utf8(content)) return std::nullopt;
-  return content;
 }
 
 }  // namespace
@@ -102,18 +73,23 @@ void save_last_page(const shell::App& app) {
   }
 }
 
+std::optional<url::Url> remembered_page(std::string_view stored, const url::Url& home_address) {
+  if (!text::is_valid_utf8(stored)) return std::nullopt;
+  const std::string_view page = text::trim_white_space(stored);
+  if (page.empty() || !page.starts_with('/') || page.starts_with("//")) return std::nullopt;
+  auto resolved = url::Url::parse(page, &home_address);
+  if (!resolved || !restorable_page(*resolved)) return std::nullopt;
+  return *std::move(resolved);
+}
+
 url::Url start_page(const shell::App& app, const url::Url& home_address) {
   const auto file = last_page_path(app);
   if (!file) return home_address;
   // A path with a NUL byte cannot name a file.
   if (file->native().find('\0') != std::string::npos) return home_address;
-  const auto content = read_last_page(*file);
+  const auto content = file::read_regular_file(*file, kMaxLastPageBytes);
   if (!content) return home_address;
-  const std::string_view page = text::trim_white_space(*content);
-  if (page.empty() || !page.starts_with('/') || page.starts_with("//")) return home_address;
-  auto resolved = url::Url::parse(page, &home_address);
-  if (!resolved || !restorable_page(*resolved)) return home_address;
-  return *std::move(resolved);
+  return remembered_page(*content, home_address).value_or(home_address);
 }
 
 }  // namespace brelm

@@ -39,6 +39,11 @@ std::optional<std::string> restorable_page(const url::Url& address);
 // standard error and go no further.
 void save_last_page(const shell::App& app);
 
+// The page that the file's text `stored` names, resolved against the home address: none unless
+// the text is valid UTF-8 and, once trimmed, a path that stays on the home origin and is worth
+// reopening.
+std::optional<url::Url> remembered_page(std::string_view stored, const url::Url& home_address);
+
 // The page to start on: the remembered page resolved against the home address when it passes every
 // test, else the home address itself.
 url::Url start_page(const shell::App& app, const url::Url& home_address);

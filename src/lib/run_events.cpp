@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/config/app_config.hpp"
+#include "src/lib/deep_link.hpp"
 #include "src/lib/home.hpp"
 #include "src/lib/last_page.hpp"
 #include "src/lib/offline_screen.hpp"
@@ -20,21 +21,6 @@ namespace {
 std::vector<url::Url>& held_deep_links() {
   static std::vector<url::Url> links;
   return links;
-}
-
-// One pass from left to right without overlaps: three slashes in a row become two.
-std::string collapse_double_slashes(std::string_view text) {
-  std::string collapsed;
-  collapsed.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/') {
-      collapsed.push_back('/');
-      ++at;
-    } else {
-      collapsed.push_back(text[at]);
-    }
-  }
-  return collapsed;
 }
 
 void show_and_focus(const shell::Window& window) {
@@ -56,18 +42,6 @@ void open_deep_links(const shell::App& app, const std::vector<url::Url>& links,
 }
 
 }  // namespace
-
-std::optional<url::Url> map_deep_link(const url::Url& link, const url::Url& home_address) {
-  if (link.scheme() != DEEP_LINK_SCHEME) return std::nullopt;
-  std::string path_text =
-      collapse_double_slashes(fmt::format("/{}{}", link.host_text(), link.path()));
-  auto mapped = url::Url::parse(path_text, &home_address);  // as a link on the home page would
-  if (!mapped) return std::nullopt;
-  mapped->set_query(link.query());
-  mapped->set_fragment(link.fragment());
-  if (mapped->origin() != home_address.origin()) return std::nullopt;
-  return *std::move(mapped);
-}
 
 void handle_run_event(const shell::App& app, const shell::RunEvent& event) {
   if (const auto* opened = std::get_if<shell::RunOpened>(&event)) {

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <optional>
+#include <string_view>
 
-#include "base/url/url.hpp"
 #include "shell/events.hpp"
 #include "shell/handles.hpp"
 
 namespace brelm {
 
-inline constexpr std::string_view DEEP_LINK_SCHEME = "brelm";
 inline constexpr std::string_view FULLSCREEN_CLASS = "brelm-fullscreen";
-
-// Maps a `brelm:` address onto the home origin (brelm://projects/42?tab=1 →
-// <home>/projects/42?tab=1); none for other schemes and for results that leave the home origin.
-std::optional<url::Url> map_deep_link(const url::Url& link, const url::Url& home_address);
 
 // The run-event callback: opens deep links in `main` and brings the window back on reopen. Deep
 // links that arrive before the home address is known are kept and opened by open_held_deep_links.

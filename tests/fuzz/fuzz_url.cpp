@@ -3,18 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string_view>
 
 #include "base/url/url.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
+using brelm::fuzz::require;
 
 void check_round_trip(const brelm::url::Url& url, const brelm::url::Url* base) {
   const auto again = brelm::url::Url::parse(url.href(), base);
@@ -36,7 +31,7 @@ const brelm::url::Url& fixed_base() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view input = brelm::fuzz::as_text(data, size);
   if (const auto url = brelm::url::Url::parse(input)) {
     check_round_trip(*url, nullptr);
     check_round_trip(*url, &fixed_base());

@@ -123,6 +123,12 @@ class Backend {
   };
   virtual Result<Geometry> geometry(const std::string& label) const = 0;
   virtual Result<void> set_geometry(const std::string& label, const Geometry& geometry) = 0;
+  // The part of each monitor present now that windows may use (without panels and docks), in the
+  // coordinates of Geometry, the primary monitor first.
+  struct WorkArea {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  virtual std::vector<WorkArea> work_areas() const = 0;
 
   // Hands an address to the system's default handler for its scheme; no shell, no command string.
   virtual Result<void> open_with_default_handler(const std::string& address) = 0;

@@ -75,6 +75,21 @@ TEST(CapabilityTable, GrantsEightCommandsToMainForThreeOrigins) {
   EXPECT_EQ(manifest.permissions.back().denied_commands, std::vector<std::string>{"set_menu"});
 }
 
+// A production address with a port of its own: the remote grant must admit that port, not 443.
+TEST(CapabilityTable, TheProductionPatternKeepsTheStartAddresssPort) {
+  shell::BuildConfig build;
+  build.frontend_dist = *url::Url::parse("https://app.example.com:8443/");
+  build.dev_url = *url::Url::parse("http://dev.example.com:9000/");
+  const shell::Permissions permissions = config::app_permissions(build);
+  ASSERT_FALSE(permissions.table.allowed.empty());
+  for (const auto& [command, grants] : permissions.table.allowed) {
+    const auto& production = std::get<shell::OriginPattern>(grants.at(1).origin);
+    EXPECT_EQ(production.text(), "https://app.example.com:8443") << command;
+    EXPECT_TRUE(production.matches(*url::Url::parse("https://app.example.com:8443/inbox?x#y")));
+    EXPECT_FALSE(production.matches(*url::Url::parse("https://app.example.com/inbox")));
+  }
+}
+
 TEST(UpdaterSwitch, NeedsAnUpdaterObjectWithANonBlankKey) {
   struct Case {
     const char* plugins;  // the plugins map as JSON

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "program_test_support.hpp"
-#include "src/lib/run_events.hpp"
+#include "src/lib/deep_link.hpp"
 
 namespace brelm {
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "program_fixture.hpp"
@@ -36,6 +38,19 @@ TEST_F(Events, ClosingOnTheOfflineScreenKeepsTheRememberedPage) {
   backend().load_page("main", *url::Url::parse("data:text/html,offline"));
   backend().request_close("main");
   EXPECT_EQ(read_last_page(), "/projects/7");
+}
+
+TEST_F(Events, SavingReplacesALinkedFileInsteadOfWritingThroughIt) {
+  const auto elsewhere = last_page_file().parent_path() / "elsewhere.txt";
+  write_last_page("/projects/7");
+  std::filesystem::rename(last_page_file(), elsewhere);
+  std::filesystem::create_symlink(elsewhere, last_page_file());
+  backend().load_page("main", *url::Url::parse("https://app.example.com/projects/8"));
+  backend().request_close("main");
+  EXPECT_FALSE(std::filesystem::is_symlink(last_page_file()));
+  EXPECT_EQ(read_last_page(), "/projects/8");
+  std::ifstream in(elsewhere, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/projects/7");
 }
 
 TEST_F(Events, ClosingOnAPageNotWorthReopeningForgetsTheFile) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <variant>
@@ -81,6 +82,15 @@ TEST_F(ProgramTest, WithoutADelegateSetupSaysSoAndGoesOn) {
               ::testing::HasSubstr("Dock menu: the app has no delegate\n"));
   EXPECT_NE(backend().window("main"), nullptr);
   EXPECT_TRUE(backend().menu_bar());
+}
+
+// A FIFO would hold start-up until some writer came; a device would be read without end.
+TEST_F(ProgramTest, ARememberedPageThatIsNoRegularFileStartsAtHome) {
+  std::filesystem::create_directories(last_page_file().parent_path());
+  ASSERT_EQ(::mkfifo(last_page_file().c_str(), 0600), 0);
+  start();
+  ASSERT_NE(backend().window("main"), nullptr);
+  EXPECT_EQ(start_address(*backend().window("main")), "https://app.example.com/");
 }
 
 struct StartPageCase {

@@ -1,9 +1,13 @@
 #include "shell/components/window_state.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -131,6 +135,43 @@ TEST_F(WindowStateTest, ACorruptFileIsIgnoredAndLeftAloneUntilExit) {
   const auto saved = nlohmann::json::parse(read_file(), nullptr, false);
   ASSERT_TRUE(saved.is_object());
   EXPECT_EQ(saved["main"]["width"], 800);
+}
+
+// A FIFO would hold start-up until some writer came, a device would be read until memory ran out,
+// and a state file of that size was not written by this component.
+TEST_F(WindowStateTest, OnlyASmallRegularFileIsRead) {
+  const std::function<void()> plant[] = {
+      [this] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); },
+      [this] { std::filesystem::create_symlink("/dev/zero", file()); },
+      [this] { write_file(kSavedHiddenFullscreen.dump() + std::string(64 * 1024, ' ')); },
+  };
+  for (const auto& planted : plant) {
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directories(folder());
+    planted();
+    auto test = start();
+    testing::build_window(test.app);
+    EXPECT_EQ(geometry(test).width, 800);
+  }
+}
+
+TEST_F(WindowStateTest, SavingNeverWritesThroughLinks) {
+  std::filesystem::create_directories(folder());
+  const auto victim = home_.path() / "victim";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, file());
+  // Where an earlier version put its temporary: a name anybody could guess.
+  std::filesystem::path guessed = file();
+  guessed += fmt::format(".{}.tmp", ::getpid());
+  std::filesystem::create_symlink(victim, guessed);
+
+  auto test = start();
+  testing::build_window(test.app);
+  finish(test);
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(file()));
+  EXPECT_TRUE(nlohmann::json::parse(read_file()).contains("main"));
 }
 
 TEST_F(WindowStateTest, KeepsOtherWindowsEntriesAndDropsMalformedOnes) {
