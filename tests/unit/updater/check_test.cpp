@@ -150,17 +150,17 @@ TEST_F(CheckTest, TheStatusDecides) {
 TEST_F(CheckTest, AStalledServerEndsTheCheckAfterTheStallTime) {
   server_.route("/silent", Response::silence());
   server_.route("/halfway", Response::json(R"({"version":"0.4.0"})").stalling_after(5));
-  EXPECT_EQ(describe(make_updater(server_.url("/silent")).check()),
+  EXPECT_EQ(describe(make_updater(server_.url("/silent"), "k", stall_options()).check()),
             fmt::format("error sending request for url ({}): nothing arrived for 1 second",
                         server_.url("/silent")));
-  EXPECT_EQ(describe(make_updater(server_.url("/halfway")).check()),
+  EXPECT_EQ(describe(make_updater(server_.url("/halfway"), "k", stall_options()).check()),
             fmt::format("request or response body error for url ({}): nothing arrived for 1 second",
                         server_.url("/halfway")));
 }
 
 TEST_F(CheckTest, ALargeManifestIsRefusedWhileItArrives) {
   server_.route("/latest.json", Response::json(std::string(4096, ' ')));
-  auto options = short_limits();
+  auto options = test_options();
   options.max_manifest_bytes = 1024;
   EXPECT_EQ(describe(make_updater(server_.url("/latest.json"), "k", options).check()),
             "the release manifest is larger than 1024 bytes");

@@ -51,7 +51,7 @@ class InstallTest : public UpdaterTest {
                   .pub_date = std::nullopt};
   }
 
-  Result<void> install(const Update& update, UpdaterOptions options = short_limits()) {
+  Result<void> install(const Update& update, UpdaterOptions options = test_options()) {
     return make_updater(server_.url("/latest.json"), base64(read_file(key_.public_key)),
                         std::move(options))
         .install(update, installed_);
@@ -90,10 +90,10 @@ TEST_F(InstallTest, ADownloadThatFailsLeavesTheInstalledFolder) {
             "`Download request failed with status: 599 <unknown status code>`");
   server_.route("/package.tar.gz",
                 ScriptedServer::Response::file(folder_ / "package.tar.gz").stalling_after(10));
-  EXPECT_EQ(install(update).error().message,
+  EXPECT_EQ(install(update, stall_options()).error().message,
             fmt::format("request or response body error for url ({}): nothing arrived for 1 second",
                         server_.url("/package.tar.gz")));
-  auto options = short_limits();
+  auto options = test_options();
   options.max_package_bytes = 64;
   server_.route("/package.tar.gz", ScriptedServer::Response::file(folder_ / "package.tar.gz"));
   EXPECT_EQ(install(update, options).error().message, "the update package is larger than 64 bytes");

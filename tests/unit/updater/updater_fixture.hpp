@@ -17,7 +17,7 @@ namespace brelm::shell::updater {
 using testing::ScriptedServer;
 
 // A fresh folder for each test, and an updater of version 0.3.0 whose endpoint is a loopback
-// server. Time-outs are short so that the stalled-server tests end quickly.
+// server.
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,16 +32,22 @@ class UpdaterTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  static UpdaterOptions short_limits() {
+  // The program's own time-outs: a loaded machine may take seconds to hand over a connection.
+  static UpdaterOptions test_options() {
     UpdaterOptions options;
-    options.limits = {.connect_timeout = std::chrono::seconds(1),
-                      .stall_timeout = std::chrono::seconds(1)};
     options.platforms = fallback_platforms("darwin", "x86_64");
     return options;
   }
 
+  // A short stall time, for the tests of a server that stops sending.
+  static UpdaterOptions stall_options() {
+    UpdaterOptions options = test_options();
+    options.limits.stall_timeout = std::chrono::seconds(1);
+    return options;
+  }
+
   Updater make_updater(const std::string& endpoint, std::string pubkey = "unused",
-                       UpdaterOptions options = short_limits()) const {
+                       UpdaterOptions options = test_options()) const {
     auto updater = Updater::create({.endpoints = {endpoint}, .pubkey = std::move(pubkey)},
                                    *semver::parse("0.3.0"), std::move(options));
     EXPECT_TRUE(updater) << updater.error().message;
