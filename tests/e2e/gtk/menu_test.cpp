@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "tests/e2e/gtk/fake_host.hpp"
 #include "tests/support/glib_wait.hpp"
 #include "tests/support/loopback_http_server.hpp"
+#include "tests/support/temporary_homes.hpp"
 
 namespace brelm::testing {
 namespace {
@@ -31,20 +33,15 @@ using namespace std::chrono_literals;
 // The web engine keeps its data under the XDG homes; every run gets new ones.
 class FreshHomes final : public ::testing::Environment {
  public:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brelm-gtk-menu-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const auto* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      std::filesystem::create_directories(root_ / name);
-      setenv(name, (root_ / name).c_str(), 1);
-    }
+  void SetUp() override { homes_.emplace("brelm-gtk-menu"); }
+  void TearDown() override {
+    const auto root = homes_->root();
+    homes_.reset();
+    EXPECT_FALSE(std::filesystem::exists(root));
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
  private:
-  std::filesystem::path root_;
+  std::optional<TemporaryHomes> homes_;
 };
 [[maybe_unused]] const auto* const kFreshHomes =
     ::testing::AddGlobalTestEnvironment(new FreshHomes);
