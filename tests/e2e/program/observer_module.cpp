@@ -22,27 +22,41 @@ namespace {
 
 std::uint16_t observer_port = 0;
 
+class Socket {
+ public:
+  Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 void post(std::string_view path, std::string_view body) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const Socket connection;
   sockaddr_in observer{};
   observer.sin_family = AF_INET;
   observer.sin_port = htons(observer_port);
   observer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&observer), sizeof observer) == 0) {
-    std::string request = "POST " + std::string(path) + " HTTP/1.1\r\nHost: observer\r\n";
-    request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    request += body;
-    std::string_view unsent = request;
-    while (!unsent.empty()) {
-      const auto sent = ::send(fd, unsent.data(), unsent.size(), MSG_NOSIGNAL);
-      if (sent <= 0) break;
-      unsent.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    char answer[512];
-    while (::recv(fd, answer, sizeof answer, 0) > 0) {
-    }
+  if (connection.fd() < 0 ||
+      ::connect(connection.fd(), reinterpret_cast<sockaddr*>(&observer), sizeof observer) != 0) {
+    return;
   }
-  if (fd >= 0) ::close(fd);
+  std::string request = "POST " + std::string(path) + " HTTP/1.1\r\nHost: observer\r\n";
+  request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  request += body;
+  for (std::string_view unsent = request; !unsent.empty();) {
+    const auto sent = ::send(connection.fd(), unsent.data(), unsent.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    unsent.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  char answer[512];
+  while (::recv(connection.fd(), answer, sizeof answer, 0) > 0) {
+  }
 }
 
 gboolean on_load_changed(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
