@@ -42,7 +42,8 @@ using nlohmann::json;
 using shell::PageLoadPhase;
 using shell::RawInvoke;
 
-constexpr auto kDeadline = 60s;
+// Only for a test that fails: a loaded machine may take minutes to reach an event.
+constexpr auto kDeadline = 180s;
 // The page side must never learn this; pages that look for it build it from pieces.
 const std::string kInvokeKey = "key-9f2c";
 const std::string kTitle = "Brelm backend test";

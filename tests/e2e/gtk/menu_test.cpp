@@ -30,6 +30,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Only for a test that fails: a loaded machine may take minutes to reach an event.
+constexpr auto kDeadline = 180s;
+
 // The web engine keeps its data under the XDG homes; every run gets new ones.
 class FreshHomes final : public ::testing::Environment {
  public:
@@ -212,7 +215,7 @@ class GtkMenuTest : public ::testing::Test {
           bar = menu_bar_of(window);
           return bar != nullptr && gtk_widget_get_mapped(bar);
         },
-        60s);
+        kDeadline);
     return bar != nullptr && gtk_widget_get_mapped(bar) ? bar : nullptr;
   }
 
@@ -321,7 +324,7 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
           g_list_free(windows);
           return dialog != nullptr;
         },
-        60s));
+        kDeadline));
     EXPECT_STREQ(gtk_about_dialog_get_program_name(GTK_ABOUT_DIALOG(dialog)), "Brelm");
     EXPECT_STREQ(gtk_about_dialog_get_version(GTK_ABOUT_DIALOG(dialog)), "0.3.0");
     EXPECT_EQ(gtk_about_dialog_get_copyright(GTK_ABOUT_DIALOG(dialog)), nullptr);
@@ -348,8 +351,8 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     bar = shown_menu_bar("main");
     ASSERT_NE(bar, nullptr);
     gtk_menu_item_activate(GTK_MENU_ITEM(titled("Shut")));
-    ASSERT_TRUE(
-        iterate_until([&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, 60s));
+    ASSERT_TRUE(iterate_until(
+        [&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, kDeadline));
     EXPECT_TRUE(backend_->has_window("main"));
   });
 }

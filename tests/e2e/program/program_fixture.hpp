@@ -32,7 +32,9 @@ using nlohmann::json;
 using testing::LoopbackHttpServer;
 using testing::RunningProgram;
 
-inline constexpr auto kReportDeadline = std::chrono::seconds(60);
+// Only for a test that fails: every wait ends at its event, which a loaded machine may take minutes
+// to reach.
+inline constexpr auto kReportDeadline = std::chrono::minutes(3);
 inline constexpr const char* kIdentifier = "app.brelm.desktop.e2e";
 
 // A page whose script can use `bridge`, `settle(promise)` (gives {ok, value} or {ok, error}) and
