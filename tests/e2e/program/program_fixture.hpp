@@ -60,6 +60,7 @@ class ProgramEndToEnd : public ::testing::Test {
   ProgramEndToEnd() {
     observer_.route("/loaded", kNoContent);
     observer_.route("/mapped", kNoContent);
+    observer_.route("/unmapped", kNoContent);
     observer_.route("/engine-print", kNoContent);
     ::setenv("BRELM_E2E_START_ADDRESS", start_origin_->url("/").c_str(), 1);
     ::setenv("BRELM_E2E_OBSERVER", std::to_string(observer_.port()).c_str(), 1);
@@ -99,14 +100,21 @@ class ProgramEndToEnd : public ::testing::Test {
   // Waits until the program's window has finished loading a page whose address starts with
   // `prefix`, at any time since the test began.
   void wait_for_loaded_page(std::string_view prefix) {
-    wait_for_observed("/loaded", prefix,
+    wait_for_observed("/loaded", prefix, 1,
                       [prefix](const std::string& address) { return address.starts_with(prefix); });
   }
 
-  // Waits until the program has shown a window titled `title`.
-  void wait_for_window(std::string_view title) {
-    wait_for_observed("/mapped", title,
+  // Waits until the program has shown a window titled `title` for the count-th time.
+  void wait_for_window(std::string_view title, std::size_t count = 1) {
+    wait_for_observed("/mapped", title, count,
                       [title](const std::string& shown) { return shown == title; });
+  }
+
+  // Waits until the program has hidden a window titled `title` for the count-th time (the window
+  // manager can take a window off the screen without this).
+  void wait_for_window_hidden(std::string_view title, std::size_t count = 1) {
+    wait_for_observed("/unmapped", title, count,
+                      [title](const std::string& hidden) { return hidden == title; });
   }
 
   // The pages whose printing the web engine started by itself, not at the program's request; in
@@ -159,15 +167,17 @@ class ProgramEndToEnd : public ::testing::Test {
     return {.address = start_port_.address(), .port = start_port_.port()};
   }
 
-  void wait_for_observed(const std::string& path, std::string_view wanted,
+  // Waits for the count-th report to `path` that `matches`.
+  void wait_for_observed(const std::string& path, std::string_view wanted, std::size_t count,
                          const std::function<bool(const std::string&)>& matches) {
-    for (std::size_t nth = 1;; ++nth) {
+    for (std::size_t nth = 1, matched = 0; matched < count; ++nth) {
       const auto request = observer_.wait_for_request(path, kReportDeadline, nth);
       if (!request) {
-        ADD_FAILURE() << "the program reported nothing like \"" << wanted << "\" to " << path;
+        ADD_FAILURE() << "the program reported \"" << wanted << "\" to " << path << " " << matched
+                      << " times, not " << count;
         return;
       }
-      if (matches(request->body)) return;
+      if (matches(request->body)) ++matched;
     }
   }
 
