@@ -29,12 +29,16 @@ set(BRELM_VERSION "0.3.0")
 set(BRELM_SETTINGS_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/../src/config/build_settings.cpp.in")
 
 # brelm_settings(<target> [BUNDLE_IDENTIFIER v] [FRONTEND_DIST v] [DEV_HOST v] [UPDATE_ENDPOINT v]
-#                [UPDATE_PUBKEY v] [ACCESS_SERVICE_DOMAIN v] [VERSION v])
-# An object library with one build_settings(); unset values take the cache variables.
+#                [UPDATE_PUBKEY v] [ACCESS_SERVICE_DOMAIN v] [VERSION v] [TEMPLATE file])
+# An object library with one build_settings(); unset values take the cache variables. TEMPLATE is
+# for test builds only: the end-to-end tests' build takes its start address from its environment.
 function(brelm_settings target)
   set(keys BUNDLE_IDENTIFIER FRONTEND_DIST DEV_HOST UPDATE_ENDPOINT UPDATE_PUBKEY ACCESS_SERVICE_DOMAIN
            VERSION)
-  cmake_parse_arguments(ARG "" "${keys}" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEMPLATE;${keys}" "" ${ARGN})
+  if(NOT ARG_TEMPLATE)
+    set(ARG_TEMPLATE "${BRELM_SETTINGS_TEMPLATE}")
+  endif()
   foreach(key IN LISTS keys)
     # An empty value ("UPDATE_PUBKEY \"\"") is a value too: it switches that setting off.
     if(DEFINED ARG_${key} OR key IN_LIST ARG_KEYWORDS_MISSING_VALUES)
@@ -45,7 +49,7 @@ function(brelm_settings target)
   endforeach()
   set(BRELM_PROGRAM_NAME ${target})
   set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
-  configure_file("${BRELM_SETTINGS_TEMPLATE}" "${generated}" @ONLY)
+  configure_file("${ARG_TEMPLATE}" "${generated}" @ONLY)
   add_library(${target} OBJECT "${generated}")
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   brelm_warnings(${target})

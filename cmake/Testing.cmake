@@ -15,7 +15,8 @@ function(brelm_unit_test name)
 endfunction()
 
 # brelm_e2e_test(<name> SOURCES ... LIBS ...): drives real windows; label `e2e`. tools/test runs
-# these under Xvfb with a D-Bus session bus.
+# these under Xvfb with a D-Bus session bus. The time-out only ends a hung binary: every wait inside
+# is for an event, and a whole binary takes many minutes on a loaded machine.
 function(brelm_e2e_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -23,6 +24,6 @@ function(brelm_e2e_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   # GTK and WebKit keep process-lifetime allocations that LeakSanitizer would report as leaks.
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 1800 ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

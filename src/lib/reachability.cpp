@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -30,11 +31,6 @@ class Socket {
   int fd_;
 };
 
-struct AddrInfoDeleter {
-  void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
-using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
-
 // Waits for the non-blocking connect to finish; a wait interrupted by a signal goes on with the
 // time that remains.
 bool wait_connected(int fd) {
@@ -55,22 +51,19 @@ bool wait_connected(int fd) {
   }
 }
 
-bool connects(const addrinfo& candidate) {
-  Socket socket(::socket(candidate.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+bool connects(const ResolvedAddress& candidate) {
+  Socket socket(
+      ::socket(candidate.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!socket.valid()) return false;
-  if (::connect(socket.fd(), candidate.ai_addr, candidate.ai_addrlen) == 0) return true;
+  const auto* address = reinterpret_cast<const sockaddr*>(&candidate.address);
+  if (::connect(socket.fd(), address, candidate.length) == 0) return true;
   return errno == EINPROGRESS && wait_connected(socket.fd());
 }
 
-AddrInfoList resolve(const std::string& host, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_family = AF_UNSPEC;
-  const std::string service = std::to_string(port);
-  addrinfo* list = nullptr;
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0) return nullptr;
-  return AddrInfoList(list);
-}
+struct AddrInfoDeleter {
+  void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
 
 // The resolver wants IPv6 literals without their brackets.
 std::string resolver_host(const url::Url& address) {
@@ -83,15 +76,32 @@ std::string resolver_host(const url::Url& address) {
 
 }  // namespace
 
-bool is_reachable(const url::Url& address) {
+std::vector<ResolvedAddress> system_resolver(const std::string& host, std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_family = AF_UNSPEC;
+  const std::string service = std::to_string(port);
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return {};
+  const AddrInfoList list(found);
+  std::vector<ResolvedAddress> addresses;
+  for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
+    ResolvedAddress resolved;
+    if (entry->ai_addrlen > sizeof resolved.address) continue;
+    std::memcpy(&resolved.address, entry->ai_addr, entry->ai_addrlen);
+    resolved.length = entry->ai_addrlen;
+    addresses.push_back(resolved);
+  }
+  return addresses;
+}
+
+bool is_reachable(const url::Url& address, const Resolver& resolve) {
   const std::string host = resolver_host(address);
   if (host.empty()) return false;
   const auto port = address.port_or_default();
   if (!port) return false;
-  const AddrInfoList addresses = resolve(host, *port);
-  for (const addrinfo* candidate = addresses.get(); candidate != nullptr;
-       candidate = candidate->ai_next) {
-    if (connects(*candidate)) return true;
+  for (const ResolvedAddress& candidate : resolve(host, *port)) {
+    if (connects(candidate)) return true;
   }
   return false;
 }

@@ -1,7 +1,5 @@
 #include "tests/support/loopback_http_server.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+
+#include "tests/support/loopback_socket.hpp"
 
 namespace brelm::testing {
 
@@ -96,27 +97,15 @@ void write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(const Options& options) : address_(options.address) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) give_up("socket");
-  // A test that restarts a program on a fixed port must not wait for the old socket to time out.
-  const int reuse = 1;
-  if (::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0) {
-    give_up("setsockopt");
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  if (::inet_pton(AF_INET, options.address.c_str(), &address.sin_addr) != 1) give_up("inet_pton");
-  address.sin_port = htons(options.port);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    give_up("bind");
-  }
+LoopbackHttpServer::LoopbackHttpServer(const Options& options) : LoopbackHttpServer(options, {}) {}
+
+LoopbackHttpServer::LoopbackHttpServer(const Options& options,
+                                       std::map<std::string, Response> routes)
+    : address_(options.address),
+      listener_(bind_loopback_socket(options.address, options.port)),
+      port_(bound_port(listener_)),
+      routes_(std::move(routes)) {
   if (::listen(listener_, 64) != 0) give_up("listen");
-  socklen_t size = sizeof address;
-  if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    give_up("getsockname");
-  }
-  port_ = ntohs(address.sin_port);
   wake_ = ::eventfd(0, EFD_CLOEXEC);
   if (wake_ < 0) give_up("eventfd");
   thread_ = std::thread([this] { serve(); });
@@ -138,6 +127,11 @@ void LoopbackHttpServer::route(const std::string& path, Response response) {
 void LoopbackHttpServer::route(const std::string& path, const std::string& content_type,
                                const std::string& body) {
   route(path, Response{.content_type = content_type, .body = body, .headers = {}});
+}
+
+std::map<std::string, LoopbackHttpServer::Response> LoopbackHttpServer::routes() const {
+  const std::lock_guard lock(mutex_);
+  return routes_;
 }
 
 std::string LoopbackHttpServer::url(const std::string& path) const {

@@ -12,8 +12,8 @@
 
 namespace brelm::testing {
 
-// A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests that drive a real web
-// view or the real program. It serves fixed routes (any other path answers 404), closes every
+// A small HTTP/1.1 server on a loopback address, for tests that drive a real web view or the real
+// program. It serves fixed routes (any other path answers 404), closes every
 // connection after one answer, and records every request it read.
 class LoopbackHttpServer {
  public:
@@ -34,12 +34,15 @@ class LoopbackHttpServer {
 
   struct Options {
     std::string address = "127.0.0.1";  // any address of the loopback range
-    std::uint16_t port = 0;             // 0: an ephemeral port
+    std::uint16_t port =
+        0;  // 0: an ephemeral port; else the port of a ReservedPort, shared with it
   };
 
   // Listens at once; aborts the test program when no loopback socket can be had.
   LoopbackHttpServer() : LoopbackHttpServer(Options{}) {}
   explicit LoopbackHttpServer(const Options& options);
+  // Serves `routes` from the first connection on.
+  LoopbackHttpServer(const Options& options, std::map<std::string, Response> routes);
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
   ~LoopbackHttpServer();
@@ -47,6 +50,9 @@ class LoopbackHttpServer {
   // Serves `path` (query ignored); a later route for the same path replaces the earlier one.
   void route(const std::string& path, Response response);
   void route(const std::string& path, const std::string& content_type, const std::string& body);
+
+  // The routes served now, by path.
+  std::map<std::string, Response> routes() const;
 
   std::uint16_t port() const { return port_; }
   // "http://<address>:<port><path>"

@@ -26,6 +26,7 @@
 #include "tests/e2e/gtk/fake_host.hpp"
 #include "tests/support/glib_wait.hpp"
 #include "tests/support/loopback_http_server.hpp"
+#include "tests/support/temporary_homes.hpp"
 #include "tests/support/window_manager.hpp"
 
 namespace brelm::testing {
@@ -41,7 +42,8 @@ using nlohmann::json;
 using shell::PageLoadPhase;
 using shell::RawInvoke;
 
-constexpr auto kDeadline = 60s;
+// Only for a test that fails: a loaded machine may take minutes to reach an event.
+constexpr auto kDeadline = 180s;
 // The page side must never learn this; pages that look for it build it from pieces.
 const std::string kInvokeKey = "key-9f2c";
 const std::string kTitle = "Brelm backend test";
@@ -51,31 +53,22 @@ const std::string kTitle = "Brelm backend test";
 class TestDesktop final : public ::testing::Environment {
  public:
   void SetUp() override {
-    make_homes();
+    homes_.emplace("brelm-gtk-e2e");
+    root = homes_->root();
     window_manager_ = std::make_unique<testing::WindowManager>(root);
     has_window_manager = window_manager_->running();
   }
   void TearDown() override {
     window_manager_.reset();
-    std::filesystem::remove_all(root);
+    homes_.reset();
+    EXPECT_FALSE(std::filesystem::exists(root));
   }
 
   static inline std::filesystem::path root;
   static inline bool has_window_manager = false;
 
  private:
-  void make_homes() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brelm-gtk-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    for (const auto* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      const auto folder = root / name;
-      std::filesystem::create_directories(folder);
-      setenv(name, folder.c_str(), 1);
-    }
-  }
-
+  std::optional<testing::TemporaryHomes> homes_;
   std::unique_ptr<testing::WindowManager> window_manager_;
 };
 [[maybe_unused]] const auto* const kTestDesktop =

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,29 +23,28 @@
 #include "tests/e2e/gtk/fake_host.hpp"
 #include "tests/support/glib_wait.hpp"
 #include "tests/support/loopback_http_server.hpp"
+#include "tests/support/temporary_homes.hpp"
 
 namespace brelm::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
+// Only for a test that fails: a loaded machine may take minutes to reach an event.
+constexpr auto kDeadline = 180s;
+
 // The web engine keeps its data under the XDG homes; every run gets new ones.
 class FreshHomes final : public ::testing::Environment {
  public:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brelm-gtk-menu-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const auto* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      std::filesystem::create_directories(root_ / name);
-      setenv(name, (root_ / name).c_str(), 1);
-    }
+  void SetUp() override { homes_.emplace("brelm-gtk-menu"); }
+  void TearDown() override {
+    const auto root = homes_->root();
+    homes_.reset();
+    EXPECT_FALSE(std::filesystem::exists(root));
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
  private:
-  std::filesystem::path root_;
+  std::optional<TemporaryHomes> homes_;
 };
 [[maybe_unused]] const auto* const kFreshHomes =
     ::testing::AddGlobalTestEnvironment(new FreshHomes);
@@ -250,7 +250,7 @@ class GtkMenuTest : public ::testing::Test {
           bar = menu_bar_of(window);
           return bar != nullptr && gtk_widget_get_mapped(bar);
         },
-        60s);
+        kDeadline);
     return bar != nullptr && gtk_widget_get_mapped(bar) ? bar : nullptr;
   }
 
@@ -465,7 +465,7 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
           g_list_free(windows);
           return dialog != nullptr;
         },
-        60s));
+        kDeadline));
     EXPECT_STREQ(gtk_about_dialog_get_program_name(GTK_ABOUT_DIALOG(dialog)), "Brelm");
     EXPECT_STREQ(gtk_about_dialog_get_version(GTK_ABOUT_DIALOG(dialog)), "0.3.0");
     EXPECT_EQ(gtk_about_dialog_get_copyright(GTK_ABOUT_DIALOG(dialog)), nullptr);
@@ -493,8 +493,8 @@ TEST_F(GtkMenuTest, PredefinedItemsActOnTheirWindow) {
     ASSERT_NE(bar, nullptr);
     open_every_menu(bar);
     gtk_menu_item_activate(GTK_MENU_ITEM(titled("Shut")));
-    ASSERT_TRUE(
-        iterate_until([&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, 60s));
+    ASSERT_TRUE(iterate_until(
+        [&] { return host_.count_window_events<shell::CloseRequest*>() == 1; }, kDeadline));
     EXPECT_TRUE(backend_->has_window("main"));
   });
 }

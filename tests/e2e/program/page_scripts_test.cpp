@@ -19,13 +19,15 @@ class PageScripts : public ProgramEndToEnd {
                          {.status = 204, .content_type = "text/plain", .body = {}, .headers = {}});
   }
 
-  std::vector<std::string> wait_for_opened(std::size_t count) {
-    std::vector<std::string> opened;
-    for (std::size_t nth = 1; nth <= count; ++nth) {
-      opened.push_back(wait_for_post(start_origin(), "/opened", nth).get<std::string>());
+  // Every address the program handed to the system; complete once the program and the handlers
+  // it launched have ended.
+  std::vector<std::string> opened() {
+    std::vector<std::string> addresses;
+    for (const auto& request : start_origin().requests_for("/opened")) {
+      addresses.push_back(request.body);
     }
-    std::ranges::sort(opened);
-    return opened;
+    std::ranges::sort(addresses);
+    return addresses;
   }
 };
 
@@ -34,10 +36,16 @@ TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
   document.body.insertAdjacentHTML('beforeend', `
     <a id="outside" href="https://www.example.org/docs?x=1">outside</a>
     <a id="mail" href="mailto:team@example.com">mail</a>
+    <a id="phone" href="tel:+15550100">phone</a>
+    <a id="cancelled" href="https://www.example.org/cancelled">cancelled by the page</a>
     <a id="same" href="/elsewhere">same origin</a>
     <a id="download" href="https://www.example.org/file.zip" download>download</a>
     <a id="blank" href="/second" target="_blank">new window</a>
-    <span id="plain">plain text</span><input id="field">`);
+    <span id="plain">plain text</span><input id="field">
+    <div contenteditable="true"><b id="rich">rich text</b></div>
+    <div contenteditable=""><i id="bare">bare attribute</i></div>
+    <div contenteditable="false"><span id="locked">not editable</span></div>`);
+  document.getElementById('cancelled').addEventListener('click', (event) => event.preventDefault());
 
   // Runs after the program's own click listener, so it sees what that listener decided; it then
   // keeps the web view from following any of these links.
@@ -52,11 +60,14 @@ TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
   click('download');
   click('same');
   click('mail');
+  click('phone');
+  click('cancelled');
   window.removeEventListener('click', observe);
 
   const contextMenuShown = (id) => document.getElementById(id).dispatchEvent(
       new MouseEvent('contextmenu', {bubbles: true, cancelable: true}));
-  const contextMenu = {plain: contextMenuShown('plain'), field: contextMenuShown('field')};
+  const contextMenu = {};
+  for (const id of ['plain', 'field', 'rich', 'bare', 'locked']) contextMenu[id] = contextMenuShown(id);
   const range = document.createRange();
   range.selectNodeContents(document.getElementById('plain'));
   window.getSelection().addRange(range);
@@ -81,22 +92,25 @@ TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
   });
   document.getElementById('blank').click();
 )"));
+  // The report goes out before the page leaves: a navigation would cancel it on the way.
   start_origin().route("/second", "text/html", page_with(R"(
-  const opened = window.open('/third');
-  await report({path: location.pathname, opened});
+  await report({path: location.pathname});
+  sessionStorage.setItem('opened', JSON.stringify(window.open('/third')));
 )"));
   start_origin().route("/third", "text/html", page_with(R"(
-  await report({path: location.pathname, history: history.length});
+  await report({path: location.pathname, opened: JSON.parse(sessionStorage.getItem('opened'))});
+  await bridge.invoke('quit_app');
 )"));
 
   const auto program = start_program();
   const json facts = wait_for_report(start_origin());
-  // A plain click on an outside link, and on a mail link, is the program's; modifier and middle
-  // clicks, downloads and same-origin links are the web view's.
-  EXPECT_EQ(facts["prevented"],
-            json::parse("[true, false, false, false, false, false, false, false, true]"));
-  EXPECT_EQ(facts["contextMenu"],
-            json::parse(R"({"plain": false, "field": true, "selection": true})"));
+  // A plain click on an outside, mail or telephone link is the program's; modifier and middle
+  // clicks, downloads, same-origin links and clicks the page cancelled are the web view's.
+  EXPECT_EQ(
+      facts["prevented"],
+      json::parse("[true, false, false, false, false, false, false, false, true, true, true]"));
+  EXPECT_EQ(facts["contextMenu"], json::parse(R"({"plain": false, "field": true, "rich": true,
+      "bare": true, "locked": false, "selection": true})"));
   EXPECT_EQ(facts["shell"], R"({"version":"0.3.0","commands":["print_page","open_url","set_badge",)"
                             R"("quit_app","set_menu","install_update"]})");
   EXPECT_EQ(facts["writable"], false);
@@ -105,16 +119,31 @@ TEST_F(PageScripts, OutsideLinksGoToTheSystemAndTheRestStaysWithTheWebView) {
   EXPECT_EQ(facts["openOutside"], nullptr);
   EXPECT_EQ(facts["path"], "/");
 
-  EXPECT_EQ(wait_for_opened(3),
-            (std::vector<std::string>{"https://www.example.org/docs?x=1",
-                                      "https://www.example.org/popup", "mailto:team@example.com"}));
-
   // A same-origin link that asks for a new window loads in the one window, and so does a
   // same-origin window.open.
-  const json second = wait_for_report(start_origin(), 2);
-  EXPECT_EQ(second["path"], "/second");
-  EXPECT_EQ(second["opened"], nullptr);
-  EXPECT_EQ(wait_for_report(start_origin(), 3)["path"], "/third");
+  EXPECT_EQ(wait_for_report(start_origin(), 2)["path"], "/second");
+  const json third = wait_for_report(start_origin(), 3);
+  EXPECT_EQ(third["path"], "/third");
+  EXPECT_EQ(third["opened"], nullptr);
+
+  // Only now has every handler the program launched posted what it was given.
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
+  EXPECT_EQ(opened(), (std::vector<std::string>{"https://www.example.org/docs?x=1",
+                                                "https://www.example.org/popup",
+                                                "mailto:team@example.com", "tel:+15550100"}));
+}
+
+TEST_F(PageScripts, WindowPrintAsksTheProgramToPrint) {
+  start_origin().route("/", "text/html", page_with(R"(
+  const errors = [];
+  console.error = (...parts) => errors.push(parts.map(String));
+  window.print();
+  await report({errors});
+)"));
+  const auto program = start_program();
+  EXPECT_EQ(wait_for_report(start_origin())["errors"], json::array());
+  wait_for_window("Print");
+  EXPECT_TRUE(pages_the_engine_printed().empty()) << "the web view's own window.print ran";
 }
 
 TEST_F(PageScripts, QuitRemembersThePageAndTheNextStartOpensIt) {

@@ -1,20 +1,30 @@
 #pragma once
 
 // The real program under a virtual display, against web apps served on 127.0.0.1. Pages report what
-// they saw by posting JSON to their server's /report; the tests wait on those reports.
+// they saw by posting JSON to their server's /report; the tests wait on those reports, and on what
+// the observer module reports from inside the program (page loads, windows).
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/program/running_program.hpp"
 #include "tests/support/loopback_http_server.hpp"
+#include "tests/support/reserved_port.hpp"
 
 namespace brelm {
 
@@ -22,7 +32,9 @@ using nlohmann::json;
 using testing::LoopbackHttpServer;
 using testing::RunningProgram;
 
-inline constexpr auto kReportDeadline = std::chrono::seconds(60);
+// Only for a test that fails: every wait ends at its event, which a loaded machine may take minutes
+// to reach.
+inline constexpr auto kReportDeadline = std::chrono::minutes(3);
 inline constexpr const char* kIdentifier = "app.brelm.desktop.e2e";
 
 // A page whose script can use `bridge`, `settle(promise)` (gives {ok, value} or {ok, error}) and
@@ -41,16 +53,27 @@ const report = (facts) => fetch('/report', {{method: 'POST', body: JSON.stringif
                      script);
 }
 
+// Every program a test starts, directly or through start_program(), inherits this process's
+// environment, which the fixture points at the test's own start address and observer.
 class ProgramEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            fmt::format("brelm-e2e-{}",
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+  ProgramEndToEnd() {
+    observer_.route("/loaded", kNoContent);
+    observer_.route("/mapped", kNoContent);
+    observer_.route("/unmapped", kNoContent);
+    observer_.route("/engine-print", kNoContent);
+    ::setenv("BRELM_E2E_START_ADDRESS", start_origin_->url("/").c_str(), 1);
+    ::setenv("BRELM_E2E_OBSERVER", std::to_string(observer_.port()).c_str(), 1);
+    ::setenv("GTK_MODULES", BRELM_E2E_OBSERVER_MODULE, 1);
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void SetUp() override { home_ = unique_folder(); }
+  // Every program started here has ended, with all its processes, by now: nothing writes under
+  // the folder any more.
+  void TearDown() override {
+    std::error_code failed;
+    std::filesystem::remove_all(home_, failed);
+    EXPECT_FALSE(failed) << "could not remove " << home_ << ": " << failed.message();
+  }
 
   std::unique_ptr<RunningProgram> start_program(
       const std::vector<std::string>& arguments = {},
@@ -74,26 +97,94 @@ class ProgramEndToEnd : public ::testing::Test {
     return json::accept(request->body) ? json::parse(request->body) : json(request->body);
   }
 
+  // Waits until the program's window has finished loading a page whose address starts with
+  // `prefix`, at any time since the test began.
+  void wait_for_loaded_page(std::string_view prefix) {
+    wait_for_observed("/loaded", prefix, 1,
+                      [prefix](const std::string& address) { return address.starts_with(prefix); });
+  }
+
+  // Waits until the program has shown a window titled `title` for the count-th time.
+  void wait_for_window(std::string_view title, std::size_t count = 1) {
+    wait_for_observed("/mapped", title, count,
+                      [title](const std::string& shown) { return shown == title; });
+  }
+
+  // Waits until the program has hidden a window titled `title` for the count-th time (the window
+  // manager can take a window off the screen without this).
+  void wait_for_window_hidden(std::string_view title, std::size_t count = 1) {
+    wait_for_observed("/unmapped", title, count,
+                      [title](const std::string& hidden) { return hidden == title; });
+  }
+
+  // The pages whose printing the web engine started by itself, not at the program's request; in
+  // order with what the wait_for_…() calls above saw.
+  std::vector<std::string> pages_the_engine_printed() const {
+    std::vector<std::string> pages;
+    for (const auto& request : observer_.requests_for("/engine-print"))
+      pages.push_back(request.body);
+    return pages;
+  }
+
   std::filesystem::path window_state_file() const {
     return home_ / "config" / kIdentifier / ".window-state.json";
   }
 
   // The web app at the program's start address. Tests of the offline screen take it down and
-  // bring it back; a server brought back has no routes until the test adds them again.
+  // bring it back on the same port, which nothing else can take meanwhile. A server brought back
+  // serves the routes it had when it went down from its first connection on (routes added after
+  // it is back may come too late for a page that was waiting for it), and has no requests yet.
   LoopbackHttpServer& start_origin() { return *start_origin_; }
-  void take_start_origin_down() { start_origin_.reset(); }
+  void take_start_origin_down() {
+    routes_while_down_ = start_origin_->routes();
+    start_origin_.reset();
+  }
   LoopbackHttpServer& bring_start_origin_back() {
-    start_origin_.emplace(start_origin_options());
+    start_origin_.emplace(start_origin_options(), std::exchange(routes_while_down_, {}));
     return *start_origin_;
   }
 
   std::filesystem::path home_;
 
  private:
-  static LoopbackHttpServer::Options start_origin_options() {
-    return {.address = "127.0.0.1", .port = BRELM_E2E_PORT};
+  inline static const LoopbackHttpServer::Response kNoContent{
+      .status = 204, .content_type = "text/plain", .body = {}, .headers = {}};
+
+  // Unique even when two copies of the suite share the temporary folder.
+  static std::filesystem::path unique_folder() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ranges::replace(name, '/', '-');
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / fmt::format("brelm-e2e-{}-XXXXXX", name))
+            .string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "could not make a folder like " << pattern;
+    }
+    return pattern;
   }
+
+  LoopbackHttpServer::Options start_origin_options() const {
+    return {.address = start_port_.address(), .port = start_port_.port()};
+  }
+
+  // Waits for the count-th report to `path` that `matches`.
+  void wait_for_observed(const std::string& path, std::string_view wanted, std::size_t count,
+                         const std::function<bool(const std::string&)>& matches) {
+    for (std::size_t nth = 1, matched = 0; matched < count; ++nth) {
+      const auto request = observer_.wait_for_request(path, kReportDeadline, nth);
+      if (!request) {
+        ADD_FAILURE() << "the program reported \"" << wanted << "\" to " << path << " " << matched
+                      << " times, not " << count;
+        return;
+      }
+      if (matches(request->body)) ++matched;
+    }
+  }
+
+  testing::ReservedPort start_port_;
   std::optional<LoopbackHttpServer> start_origin_{std::in_place, start_origin_options()};
+  std::map<std::string, LoopbackHttpServer::Response> routes_while_down_;
+  LoopbackHttpServer observer_;
 };
 
 }  // namespace brelm

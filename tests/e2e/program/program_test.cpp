@@ -39,23 +39,39 @@ TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
 }
 
 TEST_F(ProgramEndToEnd, RefusesCommandsToPagesOfAnotherOrigin) {
-  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = BRELM_E2E_PORT});
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = 0});
   start_origin().route("/", "text/html",
                        page_with(fmt::format("location.href = '{}';", other_origin.url("/other"))));
-  other_origin.route("/other", "text/html", page_with(R"(
-  await report({
+  other_origin.route("/other", "text/html",
+                     page_with(fmt::format(R"(
+  // The page scripts still send printing and links to the program, which refuses them here; they
+  // tell the console why. A link back to the web app's origin is outside for this page.
+  const logged = [];
+  let twoLogged;
+  const bothLogged = new Promise((resolve) => {{ twoLogged = resolve; }});
+  console.error = (...parts) => {{ logged.push(parts.map(String)); if (logged.length === 2) twoLogged(); }};
+  window.print();
+  document.body.insertAdjacentHTML('beforeend', '<a id="home" href="{}">home</a>');
+  document.getElementById('home').click();
+  await bothLogged;
+  await report({{
     origin: location.origin,
     shell: typeof window.__BRELM_SHELL__,
-    setMenu: await settle(bridge.invoke('set_menu', {menus: []})),
+    setMenu: await settle(bridge.invoke('set_menu', {{menus: []}})),
     quit: await settle(bridge.invoke('quit_app')),
-  });
-)"));
+    logged: logged.sort(),
+  }});
+)",
+                                           start_origin().url("/"))));
   const auto program = start_program();
   const json facts = wait_for_report(other_origin);
-  EXPECT_EQ(facts["origin"], fmt::format("http://127.0.0.2:{}", BRELM_E2E_PORT));
+  EXPECT_EQ(facts["origin"], fmt::format("http://127.0.0.2:{}", other_origin.port()));
   EXPECT_EQ(facts["shell"], "object");
   EXPECT_EQ(facts["setMenu"]["error"], "Command set_menu not allowed by ACL");
   EXPECT_EQ(facts["quit"]["error"], "Command quit_app not allowed by ACL");
+  EXPECT_EQ(facts["logged"], json::parse(R"([
+      ["Could not open the link:", "Command open_url not allowed by ACL"],
+      ["Print could not open:", "Command print_page not allowed by ACL"]])"));
 }
 
 TEST_F(ProgramEndToEnd, WindowGeometrySurvivesARestart) {

@@ -12,7 +12,11 @@
 namespace brelm::testing {
 
 // The real program, started as a child process with its own data, configuration and cache folders
-// under `home`. Killed when the object goes, unless it has ended by then.
+// under `home`, in a process group of its own that its web engine's processes and the handlers it
+// launches join. This test process adopts whatever of that group outlives the program, so it can
+// wait for all of it: nothing the program started still writes under `home` once this object has
+// gone. When it goes while the program still runs, the whole group is killed first; when the thread
+// that made it ends (a test runner's time-out kills the test), the program is killed too.
 class RunningProgram {
  public:
   RunningProgram(const std::filesystem::path& executable, const std::filesystem::path& home,
@@ -22,12 +26,13 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();
 
-  // Waits for the process to end; gives its exit code, or none when it is still running at the
-  // deadline or was ended by a signal.
+  // Waits for the program to end and then for the rest of its process group; gives the program's
+  // exit code, or none when it was ended by a signal or the group has not ended by the deadline
+  // (the group is then killed).
   std::optional<int> wait_for_exit(std::chrono::seconds deadline);
 
  private:
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;  // also the process group's id
   int pidfd_ = -1;
   bool ended_ = false;
   std::optional<int> exit_code_;

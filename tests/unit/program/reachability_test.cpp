@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brelm {
 namespace {
@@ -60,27 +62,73 @@ TEST(Reachability, NeedsAHostAndAPort) {
   EXPECT_FALSE(reachable("http://no-such-host.invalid/"));
 }
 
-TEST(Reachability, TriesEveryResolvedAddressInTurn) {
-  // "localhost" resolves to the IPv6 and the IPv4 loopback addresses; only IPv4 listens here.
+TEST(Reachability, ResolvesHostNamesWithTheSystemResolver) {
+  // "localhost" resolves to the IPv4 loopback address, and to the IPv6 one where the system has
+  // it; only IPv4 listens here.
   const LoopbackSocket open(true);
   EXPECT_TRUE(reachable(fmt::format("http://localhost:{}/", open.port())));
 }
 
-TEST(Reachability, GivesUpOnAnAddressThatNeverAnswers) {
-  // A listener whose queue is full drops further connection attempts without answering them.
-  const LoopbackSocket silent(true, 0);
-  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(silent.port()));
-  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+// A listener whose queue is full drops further connection attempts without answering them.
+class SilentSocket {
+ public:
+  SilentSocket() : filler_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const ResolvedAddress address = loopback(port());
+    EXPECT_EQ(
+        ::connect(filler_, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
+  }
+  ~SilentSocket() { ::close(filler_); }
+  SilentSocket(const SilentSocket&) = delete;
+  SilentSocket& operator=(const SilentSocket&) = delete;
+  int port() const { return listener_.port(); }
 
-  const auto started = std::chrono::steady_clock::now();
+  static ResolvedAddress loopback(int port) {
+    ResolvedAddress resolved;
+    auto& address = reinterpret_cast<sockaddr_in&>(resolved.address);
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    resolved.length = sizeof address;
+    return resolved;
+  }
+
+ private:
+  LoopbackSocket listener_{true, 0};
+  int filler_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+TEST(Reachability, TriesEveryResolvedAddressInTurn) {
+  const LoopbackSocket refusing(false);
+  const SilentSocket silent;
+  const LoopbackSocket open(true);
+  std::vector<std::string> asked;
+  const Resolver resolver = [&](const std::string& host, std::uint16_t port) {
+    asked.push_back(fmt::format("{}:{}", host, port));
+    return std::vector{SilentSocket::loopback(refusing.port()),
+                       SilentSocket::loopback(silent.port()), SilentSocket::loopback(open.port())};
+  };
+  const auto started = Clock::now();
+  EXPECT_TRUE(is_reachable(*url::Url::parse("https://app.example.com/inbox"), resolver));
+  // The silent address had its whole time-out before the next one was tried.
+  EXPECT_GE(Clock::now() - started, PROBE_TIMEOUT - std::chrono::milliseconds(50));
+  EXPECT_EQ(asked, std::vector<std::string>{"app.example.com:443"});
+
+  const Resolver nothing = [](const std::string&, std::uint16_t) {
+    return std::vector<ResolvedAddress>{};
+  };
+  EXPECT_FALSE(is_reachable(*url::Url::parse("https://app.example.com/"), nothing));
+}
+
+TEST(Reachability, GivesUpOnAnAddressThatNeverAnswersAfterItsTimeOut) {
+  const SilentSocket silent;
+  const auto started = Clock::now();
   EXPECT_FALSE(reachable(fmt::format("http://127.0.0.1:{}/", silent.port())));
-  EXPECT_GE(std::chrono::steady_clock::now() - started,
-            PROBE_TIMEOUT - std::chrono::milliseconds(50));
-  ::close(filler);
+  const auto took = Clock::now() - started;
+  EXPECT_GE(took, PROBE_TIMEOUT - std::chrono::milliseconds(50));
+  // The system would go on trying to connect for minutes.
+  EXPECT_LT(took, 2 * PROBE_TIMEOUT);
 }
 
 }  // namespace

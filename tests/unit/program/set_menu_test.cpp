@@ -148,7 +148,9 @@ TEST_F(MenuTest, ShortcutsFollowTheirRule) {
   }
   for (const char* refused :
        {"cmdorctrl+Q", "CmdOrCtrl+F1", "CmdOrCtrl+Tab", "CmdOrCtrl+", "", "+", "CmdOrCtrl+.",
-        "CmdOrCtrl+/", "CmdOrCtrl+;", "CmdOrCtrl+Q+", "Ctrl++", "Ctrl+\u00e9", "Ctrl+\t"}) {
+        "CmdOrCtrl+/", "CmdOrCtrl+;", "CmdOrCtrl+Q+", "Ctrl++", "Ctrl+\u00e9", "Ctrl+\t",
+        // Modifiers that other desktops know but a Mac menu cannot show.
+        "Super+Q", "Meta+Q"}) {
     EXPECT_FALSE(is_allowed_accelerator(refused)) << refused;
     EXPECT_EQ(set_menu_answer(one_group(json::array({with_accel(refused)}))),
               fmt::format("shortcut {} is not allowed", text::quoted(refused)))

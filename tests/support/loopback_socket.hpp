@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brelm::testing {
+
+// A TCP socket bound to `address` and `port` (0: an ephemeral port the kernel picks unused). It
+// may share its port with the other sockets made here (the kernel lets sockets of one user share a
+// port when they all ask for it), which is how a ReservedPort holds a port that servers come and go
+// on, and how a server binds again beside its own connections still in TIME_WAIT. Aborts the test
+// program when no socket can be had.
+int bind_loopback_socket(const std::string& address, std::uint16_t port);
+
+// The port a bound socket has.
+std::uint16_t bound_port(int socket);
+
+}  // namespace brelm::testing

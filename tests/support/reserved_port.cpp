@@ -1,0 +1,20 @@
+#include "tests/support/reserved_port.hpp"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "tests/support/loopback_socket.hpp"
+
+namespace brelm::testing {
+
+ReservedPort::ReservedPort(std::string address)
+    : address_(std::move(address)),
+      socket_(bind_loopback_socket(address_, 0)),
+      port_(bound_port(socket_)) {}
+
+ReservedPort::~ReservedPort() {
+  ::close(socket_);
+}
+
+}  // namespace brelm::testing
