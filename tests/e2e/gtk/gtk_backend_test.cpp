@@ -500,22 +500,27 @@ TEST_F(GtkBackendTest, BadgeCountIsPublishedOnTheSessionBus) {
         },
         &updates, nullptr);
 
-    for (const auto& count : {std::optional<std::int64_t>(7), std::optional<std::int64_t>(),
-                              std::optional<std::int64_t>(0)}) {
-      const auto before = updates.size();
+    // The same count again, and zero or below once hidden, change nothing a dock shows.
+    using Count = std::optional<std::int64_t>;
+    for (const Count count : {Count(7), Count(7), Count(), Count(0), Count(-2), Count(8), Count(0),
+                              Count(9)}) {
       EXPECT_TRUE(backend_->set_badge_count(count));
-      EXPECT_TRUE(wait_for([&] { return updates.size() > before; }));
     }
+    // Signals from one connection arrive in order, so once the last is here every earlier one is.
+    EXPECT_TRUE(wait_for([&] { return !updates.empty() && updates.back().count == 9; }));
     g_dbus_connection_signal_unsubscribe(bus, subscription);
     g_object_unref(bus);
   });
-  ASSERT_EQ(updates.size(), 3u);
+  ASSERT_EQ(updates.size(), 5u);
   const std::string app_uri = "application://" + application_id_ + ".desktop";
   EXPECT_EQ(updates[0].app_uri, app_uri);
   EXPECT_EQ(updates[0].count, 7);
   EXPECT_TRUE(updates[0].visible);
   EXPECT_FALSE(updates[1].visible) << "no count hides the badge";
-  EXPECT_FALSE(updates[2].visible) << "a count of zero hides the badge";
+  EXPECT_EQ(updates[2].count, 8);
+  EXPECT_FALSE(updates[3].visible) << "a count of zero hides the badge";
+  EXPECT_EQ(updates[4].count, 9);
+  EXPECT_TRUE(updates[4].visible);
 }
 
 TEST_F(GtkBackendTest, DownloadsAskTheHookAndReportHowTheyEnded) {
