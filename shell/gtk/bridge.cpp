@@ -1,11 +1,13 @@
 #include "shell/gtk/bridge.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
+#include "base/json/parse.hpp"
 #include "embedded/gtk_bridge_script.hpp"
 #include "shell/gtk/glib_memory.hpp"
 
@@ -33,6 +35,17 @@ struct ReplyUnref {
 };
 using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
+struct BytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using BytesPtr = std::unique_ptr<GBytes, BytesUnref>;
+
+// WebKit settles the page's promise when a reply is released unanswered; a call that is never
+// answered must stay pending instead, which the bridge script does for an empty error message.
+void leave_pending(WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_return_error_message(reply, "");
+}
+
 // One call the page is waiting on. WebKit objects are only touched on the main thread, so the
 // answer and the final release are both carried there.
 class PendingReply {
@@ -42,24 +55,28 @@ class PendingReply {
         context_(GObjectPtr<JSCContext>::retain(context)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  // WebKit rejects the page's promise when a reply is released unanswered; a dropped call must
-  // stay pending instead, which the bridge script does for this envelope.
-  ~PendingReply() { send(nlohmann::json{{"pending", true}}); }
+  ~PendingReply() {
+    if (reply_) leave_pending(reply_.get());
+  }
 
+  // A value goes back as itself. A failure's text goes back as a JSON string, which keeps every
+  // character (a NUL too) and can never be the empty message of a dropped call.
   void answer(bool ok, const nlohmann::json& value) {
-    send(ok ? nlohmann::json{{"ok", true}, {"value", value}}
-            : nlohmann::json{{"ok", false}, {"error", value}});
+    if (!reply_) return;
+    if (ok) {
+      auto result = GObjectPtr<JSCValue>::adopt(
+          value.is_null() ? jsc_value_new_null(context_.get())
+                          : jsc_value_new_from_json(context_.get(), json_text(value).c_str()));
+      webkit_script_message_reply_return_value(reply_.get(), result.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply_.get(), json_text(value).c_str());
+    }
+    reply_.reset();
   }
 
  private:
-  void send(const nlohmann::json& envelope) {
-    if (!reply_) return;
-    const std::string text =
-        envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    auto result =
-        GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
-    webkit_script_message_reply_return_value(reply_.get(), result.get());
-    reply_.reset();
+  static std::string json_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 
   ReplyPtr reply_;
@@ -76,16 +93,25 @@ Responder make_responder(const MainThread& main_thread, WebKitScriptMessageReply
   });
 }
 
+// The whole text, read with its length: a NUL inside is part of it.
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   auto property = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
-  GCharPtr text(jsc_value_to_string(property.get()));
-  return text ? std::string(text.get()) : std::string();
+  const BytesPtr bytes(jsc_value_to_string_as_bytes(property.get()));
+  if (!bytes) return std::string();
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data != nullptr ? std::string(data, size) : std::string();
 }
 
-// Bytes arrive as Base64 text (see the bridge script); anything else as its JSON form, with
-// undefined, functions and other values JSON has no form for read as null.
-Payload payload_of(JSCValue* message) {
+// The bridge script sends arguments as JSON text, bytes as Base64 text, and arguments it could not
+// turn into JSON as the reason why; no arguments at all read as null.
+std::expected<Payload, std::string> payload_of(JSCValue* message) {
+  if (const auto text = string_property(message, "json")) {
+    auto value = json::parse(*text);
+    if (!value) return std::unexpected(value.error());
+    return Payload(*std::move(value));
+  }
   if (const auto bytes = string_property(message, "bytes")) {
     gsize size = 0;
     GCharPtr data(reinterpret_cast<char*>(g_base64_decode(bytes->c_str(), &size)));
@@ -93,14 +119,8 @@ Payload payload_of(JSCValue* message) {
     const auto* first = reinterpret_cast<const std::uint8_t*>(data.get());
     return Bytes(first, first + size);
   }
-  auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
-  if (jsc_value_is_undefined(args.get()) || jsc_value_is_null(args.get())) {
-    return nlohmann::json(nullptr);
-  }
-  GCharPtr text(jsc_value_to_json(args.get(), 0));
-  if (!text) return nlohmann::json(nullptr);
-  auto parsed = nlohmann::json::parse(text.get(), nullptr, false);
-  return parsed.is_discarded() ? nlohmann::json(nullptr) : std::move(parsed);
+  if (auto reason = string_property(message, "unsendable")) return std::unexpected(*reason);
+  return nlohmann::json(nullptr);
 }
 
 }  // namespace
@@ -136,11 +156,13 @@ Bridge::~Bridge() {
 gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
   auto& bridge = *static_cast<Bridge*>(self);
-  // A message that is not a call gets no answer; the reply is simply not kept.
-  if (!jsc_value_is_object(message)) return TRUE;
+  // A message that is not a call, or one from a page without an address, gets no answer.
   const char* address = webkit_web_view_get_uri(bridge.web_view_);
   auto page = url::Url::parse(address != nullptr ? address : "");
-  if (!page) return TRUE;
+  if (!jsc_value_is_object(message) || !page) {
+    leave_pending(reply);
+    return TRUE;
+  }
   bridge.sink_(RawInvoke{
       .window_label = bridge.label_,
       .webview_label = bridge.label_,

@@ -79,14 +79,17 @@ std::string next_application_id() {
   return fmt::format("org.brelm.GtkBackendTest.p{}.t{}", getpid(), ++counter);
 }
 
-// The JSON arguments of a call; bytes read as a marker so a mismatch fails instead of throwing.
+// The JSON arguments of a call; bytes and arguments that could not be sent read as markers so a
+// mismatch fails instead of throwing.
 json json_args(const RawInvoke& call) {
-  if (const auto* value = std::get_if<json>(&call.args)) return *value;
+  if (!call.args) return "<unsendable: " + call.args.error() + ">";
+  if (const auto* value = std::get_if<json>(&*call.args)) return *value;
   return "<bytes>";
 }
 
 shell::Bytes bytes_args(const RawInvoke& call) {
-  if (const auto* bytes = std::get_if<shell::Bytes>(&call.args)) return *bytes;
+  if (!call.args) return {};
+  if (const auto* bytes = std::get_if<shell::Bytes>(&*call.args)) return *bytes;
   return {};
 }
 
@@ -265,12 +268,13 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
   server_.route("/", "text/html", R"(<script>
     const bridge = window.__brelmBridge;
     const report = (value) => bridge.invoke('report', value);
-    bridge.invoke('echo', {n: 1, s: 'caf\u00e9', list: [true, null]})
+    bridge.invoke('echo', {n: 1, s: 'caf\u00e9 \ud83d\ude00 a\u0000b \\ud800', list: [true, null]})
         .then((value) => report({resolved: value}));
     bridge.invoke('fail').catch((reason) => report({rejected: reason, type: typeof reason}));
     bridge.invoke('bytes', new Uint8Array([0, 1, 2, 255]).subarray(1));
     bridge.invoke('buffer', new Uint8Array([7, 8]).buffer);
     bridge.invoke('empty', new ArrayBuffer(0));
+    bridge.invoke('nul\u0000name', {count: 1, then() {}});
     bridge.invoke('dropped').then(() => { window.settled = 'resolved'; },
                                   () => { window.settled = 'rejected'; });
     window.webkit.messageHandlers.brelmBridge.postMessage({cmd: 'forged', key: 'guess', args: 1});
@@ -281,7 +285,8 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
     auto echo = take_call("echo");
     ASSERT_TRUE(echo);
     EXPECT_EQ(echo->key, kInvokeKey);
-    EXPECT_EQ(json_args(*echo), json::parse(R"({"n": 1, "s": "café", "list": [true, null]})"));
+    EXPECT_EQ(json_args(*echo),
+              json::parse(R"({"n": 1, "s": "café 😀 a\u0000b \\ud800", "list": [true, null]})"));
     EXPECT_EQ(echo->page.href(), server_.url("/"));
     EXPECT_TRUE(echo->from_top_frame);
     EXPECT_EQ(echo->window_label, "main");
@@ -300,8 +305,15 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
 
     auto empty = take_call("empty");
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(std::holds_alternative<shell::Bytes>(empty->args));
+    ASSERT_TRUE(empty->args);
+    EXPECT_TRUE(std::holds_alternative<shell::Bytes>(*empty->args));
     EXPECT_EQ(bytes_args(*empty), shell::Bytes());
+
+    // The whole name, and the reason arguments could not be sent in place of them.
+    auto unsendable = take_call(std::string("nul\0name", 8));
+    ASSERT_TRUE(unsendable);
+    EXPECT_EQ(unsendable->args,
+              std::unexpected(std::string("a function cannot be turned into JSON")));
 
     auto forged = take_call("forged");
     ASSERT_TRUE(forged);
@@ -502,8 +514,8 @@ TEST_F(GtkBackendTest, BadgeCountIsPublishedOnTheSessionBus) {
 
     // The same count again, and zero or below once hidden, change nothing a dock shows.
     using Count = std::optional<std::int64_t>;
-    for (const Count count : {Count(7), Count(7), Count(), Count(0), Count(-2), Count(8), Count(0),
-                              Count(9)}) {
+    for (const Count count :
+         {Count(7), Count(7), Count(), Count(0), Count(-2), Count(8), Count(0), Count(9)}) {
       EXPECT_TRUE(backend_->set_badge_count(count));
     }
     // Signals from one connection arrive in order, so once the last is here every earlier one is.
