@@ -143,30 +143,38 @@ Bridge::Bridge(WebKitWebView* web_view, std::string label, MainThread main_threa
   const std::string signal =
       std::string("script-message-with-reply-received::") + kMessageHandlerName;
   message_ = SignalConnection(manager_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+  load_changed_ = SignalConnection(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager_.get(), kMessageHandlerName, nullptr);
 }
 
 Bridge::~Bridge() {
   message_.disconnect();
+  load_changed_.disconnect();
   webkit_user_content_manager_unregister_script_message_handler(manager_.get(),
                                                                 kMessageHandlerName);
+}
+
+void Bridge::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent load_event, gpointer self) {
+  if (load_event != WEBKIT_LOAD_COMMITTED) return;
+  auto& bridge = *static_cast<Bridge*>(self);
+  const char* address = webkit_web_view_get_uri(web_view);
+  auto page = url::Url::parse(address != nullptr ? address : "");
+  bridge.page_ = page ? std::optional<url::Url>(*std::move(page)) : std::nullopt;
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
   auto& bridge = *static_cast<Bridge*>(self);
   // A message that is not a call, or one from a page without an address, gets no answer.
-  const char* address = webkit_web_view_get_uri(bridge.web_view_);
-  auto page = url::Url::parse(address != nullptr ? address : "");
-  if (!jsc_value_is_object(message) || !page) {
+  if (!jsc_value_is_object(message) || !bridge.page_) {
     leave_pending(reply);
     return TRUE;
   }
   bridge.sink_(RawInvoke{
       .window_label = bridge.label_,
       .webview_label = bridge.label_,
-      .page = std::move(*page),
+      .page = *bridge.page_,
       // The key lives only in the top frame's closure, and WebKit does not say which frame
       // posted: a sub-frame's call carries no valid key and is never answered.
       .from_top_frame = true,

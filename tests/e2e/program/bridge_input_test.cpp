@@ -1,6 +1,9 @@
-// What the page bridge does with calls it cannot carry as they are.
+// What the page bridge does with calls it cannot carry as they are, and whose calls it lets
+// through while the window moves from one page to the next.
 #include <string>
+#include <vector>
 
+#include "tests/e2e/program/default_handlers.hpp"
 #include "tests/e2e/program/program_fixture.hpp"
 
 namespace brelm {
@@ -70,6 +73,49 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
   for (const char* name : {"surrogatePair", "escapeAsText", "undefinedMember"}) {
     EXPECT_EQ(facts[name], json::parse(R"({"ok": true, "value": null})")) << name;
   }
+}
+
+// While the engine fetches the next page, the one on screen still runs and can still call; the
+// address it is judged by is its own, not the one being fetched.
+TEST_F(ProgramEndToEnd, APageLeavingForTheAppStaysRefusedUntilTheAppsPageArrives) {
+  testing::register_recording_handler(home_, start_origin().url("/opened"));
+  start_origin().route("/opened",
+                       {.status = 204, .content_type = "text/plain", .body = {}, .headers = {}});
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = BRELM_E2E_PORT});
+  start_origin().route("/", "text/html",
+                       page_with(fmt::format("location.href = '{}';", other_origin.url("/other"))));
+  other_origin.route("/other", "text/html",
+                     page_with(fmt::format(R"(
+  location.href = '{}';
+  for (let call = 0; call < 300; call++) {{
+    bridge.invoke('open_url', {{url: 'mailto:leaked@example.com'}}).catch(() => {{}});
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }}
+)",
+                                           start_origin().url("/hop1"))));
+  for (int hop = 1; hop < 10; ++hop) {
+    start_origin().route(
+        fmt::format("/hop{}", hop),
+        {.status = 302,
+         .content_type = "text/plain",
+         .body = {},
+         .headers = {{"Location", hop == 9 ? "/arrived" : fmt::format("/hop{}", hop + 1)}}});
+  }
+  start_origin().route("/arrived", "text/html", page_with(R"(
+  await report({path: location.pathname});
+  await bridge.invoke('open_url', {url: 'mailto:arrived@example.com'});
+)"));
+  const auto program = start_program();
+  EXPECT_EQ(wait_for_report(start_origin())["path"], "/arrived");
+  // Whatever the leaving page got opened was opened before the app's own page asked.
+  std::vector<std::string> opened;
+  for (std::size_t nth = 1; opened.empty() || opened.back() != "mailto:arrived@example.com";
+       ++nth) {
+    const json address = wait_for_post(start_origin(), "/opened", nth);
+    if (!address.is_string()) break;
+    opened.push_back(address.get<std::string>());
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"mailto:arrived@example.com"});
 }
 
 }  // namespace
