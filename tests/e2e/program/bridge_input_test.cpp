@@ -118,5 +118,30 @@ TEST_F(ProgramEndToEnd, APageLeavingForTheAppStaysRefusedUntilTheAppsPageArrives
   EXPECT_EQ(opened, std::vector<std::string>{"mailto:arrived@example.com"});
 }
 
+// Going back restores the app's page, from the engine's page cache where it can; its calls are
+// judged by its own address again.
+TEST_F(ProgramEndToEnd, APageTheWindowGoesBackToIsJudgedByItsOwnAddress) {
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = BRELM_E2E_PORT});
+  start_origin().route("/", "text/html",
+                       page_with(fmt::format(R"(
+  addEventListener('pageshow', async (event) => {{
+    if (!sessionStorage.getItem('left')) {{
+      sessionStorage.setItem('left', 'yes');
+      // Once the load has ended, so that the page stays in the history to go back to.
+      setTimeout(() => {{ location.href = '{}'; }});
+      return;
+    }}
+    await report({{badge: await settle(bridge.invoke('set_badge', {{count: 0}}))}});
+  }});
+)",
+                                             other_origin.url("/away"))));
+  other_origin.route(
+      "/away", "text/html",
+      page_with("addEventListener('load', () => setTimeout(() => history.back()));"));
+  const auto program = start_program();
+  const json facts = wait_for_report(start_origin());
+  EXPECT_EQ(facts["badge"], json::parse(R"({"ok": true, "value": null})")) << facts;
+}
+
 }  // namespace
 }  // namespace brelm
