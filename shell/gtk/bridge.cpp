@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "base/json/parse.hpp"
@@ -94,33 +95,65 @@ Responder make_responder(const MainThread& main_thread, WebKitScriptMessageReply
 }
 
 // The whole text, read with its length: a NUL inside is part of it.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  auto property = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
-  const BytesPtr bytes(jsc_value_to_string_as_bytes(property.get()));
+std::string text_of(JSCValue* string) {
+  const BytesPtr bytes(jsc_value_to_string_as_bytes(string));
   if (!bytes) return std::string();
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   return data != nullptr ? std::string(data, size) : std::string();
 }
 
-// The bridge script sends arguments as JSON text, bytes as Base64 text, and arguments it could not
-// turn into JSON as the reason why; no arguments at all read as null.
-std::expected<Payload, std::string> payload_of(JSCValue* message) {
-  if (const auto text = string_property(message, "json")) {
-    auto value = json::parse(*text);
-    if (!value) return std::unexpected(value.error());
-    return Payload(*std::move(value));
+Bytes bytes_of(const std::string& base64) {
+  gsize size = 0;
+  GCharPtr data(reinterpret_cast<char*>(g_base64_decode(base64.c_str(), &size)));
+  if (!data || size == 0) return Bytes();
+  const auto* first = reinterpret_cast<const std::uint8_t*>(data.get());
+  return Bytes(first, first + size);
+}
+
+struct PostedCall {
+  std::string key;
+  std::string command;
+  std::expected<Payload, std::string> args;
+};
+
+// The string the bridge script posts for a call: the key, a NUL, a letter and its text ('j' the
+// arguments as JSON text, none when empty; 'b' bytes as Base64; 'u' why the arguments could not be
+// sent, as a JSON string), a NUL, and the command name, which alone may hold a NUL. Anything else
+// is no call.
+std::optional<PostedCall> read_call(std::string_view message) {
+  const std::size_t key_end = message.find('\0');
+  if (key_end == std::string_view::npos) return std::nullopt;
+  const std::size_t payload_end = message.find('\0', key_end + 1);
+  if (payload_end == std::string_view::npos || payload_end == key_end + 1) return std::nullopt;
+  const char kind = message[key_end + 1];
+  const std::string text(message.substr(key_end + 2, payload_end - key_end - 2));
+  PostedCall call{.key = std::string(message.substr(0, key_end)),
+                  .command = std::string(message.substr(payload_end + 1)),
+                  .args = nlohmann::json(nullptr)};
+  switch (kind) {
+    case 'j':
+      if (!text.empty()) {
+        auto value = json::parse(text);
+        if (value) {
+          call.args = Payload(*std::move(value));
+        } else {
+          call.args = std::unexpected(value.error());
+        }
+      }
+      return call;
+    case 'b':
+      call.args = bytes_of(text);
+      return call;
+    case 'u': {
+      const auto reason = json::parse(text);
+      if (!reason || !reason->is_string()) return std::nullopt;
+      call.args = std::unexpected(reason->get<std::string>());
+      return call;
+    }
+    default:
+      return std::nullopt;
   }
-  if (const auto bytes = string_property(message, "bytes")) {
-    gsize size = 0;
-    GCharPtr data(reinterpret_cast<char*>(g_base64_decode(bytes->c_str(), &size)));
-    if (!data || size == 0) return Bytes();
-    const auto* first = reinterpret_cast<const std::uint8_t*>(data.get());
-    return Bytes(first, first + size);
-  }
-  if (auto reason = string_property(message, "unsendable")) return std::unexpected(*reason);
-  return nlohmann::json(nullptr);
 }
 
 }  // namespace
@@ -166,8 +199,9 @@ void Bridge::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent load_event
 gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
   auto& bridge = *static_cast<Bridge*>(self);
+  auto call = jsc_value_is_string(message) ? read_call(text_of(message)) : std::nullopt;
   // A message that is not a call, or one from a page without an address, gets no answer.
-  if (!jsc_value_is_object(message) || !bridge.page_) {
+  if (!call || !bridge.page_) {
     leave_pending(reply);
     return TRUE;
   }
@@ -178,9 +212,9 @@ gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* mes
       // The key lives only in the top frame's closure, and WebKit does not say which frame
       // posted: a sub-frame's call carries no valid key and is never answered.
       .from_top_frame = true,
-      .command = string_property(message, "cmd").value_or(""),
-      .key = string_property(message, "key").value_or(""),
-      .args = payload_of(message),
+      .command = std::move(call->command),
+      .key = std::move(call->key),
+      .args = std::move(call->args),
       .responder = make_responder(bridge.main_thread_, reply, jsc_value_get_context(message)),
   });
   return TRUE;

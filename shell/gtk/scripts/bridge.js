@@ -17,8 +17,6 @@
   const rejected = Promise.reject.bind(Promise);
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
 
-  // Messages to the native side carry only JSON-like values (a typed array would arrive as a
-  // plain object), so bytes travel as Base64 text.
   const base64Of = (value) => {
     const bytes = value instanceof ArrayBuffer
       ? new Uint8Array(value)
@@ -68,16 +66,21 @@
     return 'the arguments cannot be turned into JSON: ' + engineText;
   };
 
-  const messageFor = (cmd, args) => {
-    if (isBytes(args)) return { cmd, key, bytes: base64Of(args) };
-    if (args === undefined || args === null) return { cmd, key };
+  // A call travels as one string, the cheapest message to post and to read: the key, a NUL, a
+  // letter for what follows ('j': the arguments as JSON text, empty for none; 'b': bytes as
+  // Base64; 'u': why the arguments could not be sent, as a JSON string), that text, a NUL, and the
+  // command name last, since it alone may hold a NUL. The native side answers a 'u' only after its
+  // own checks of the key and of the command.
+  const payloadOf = (args) => {
+    if (isBytes(args)) return 'b' + base64Of(args);
+    if (args === undefined || args === null) return 'j';
     try {
-      return { cmd, key, json: jsonOf(args) };
+      return 'j' + jsonOf(args);
     } catch (error) {
-      // The native side answers this after its own checks of the key and of the command.
-      return { cmd, key, unsendable: reasonOf(error) };
+      return 'u' + toJson(reasonOf(error));
     }
   };
+  const messageFor = (cmd, args) => key + '\0' + payloadOf(args) + '\0' + cmd;
 
   // Success arrives as the plain value. A failure arrives as WebKit's error reply, whose message
   // is the program's text written as a JSON string, and comes back to the page as that plain

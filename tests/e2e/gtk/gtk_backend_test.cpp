@@ -277,7 +277,7 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
     bridge.invoke('nul\u0000name', {count: 1, then() {}});
     bridge.invoke('dropped').then(() => { window.settled = 'resolved'; },
                                   () => { window.settled = 'rejected'; });
-    window.webkit.messageHandlers.brelmBridge.postMessage({cmd: 'forged', key: 'guess', args: 1});
+    window.webkit.messageHandlers.brelmBridge.postMessage('guess\0j1\0forged');
   </script>)");
   run_in_loop([&] {
     ASSERT_TRUE(backend_->create_window(spec_for("/"), {}));

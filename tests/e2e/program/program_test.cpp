@@ -19,7 +19,7 @@ TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
   facts.wrongCase = await settle(bridge.invoke('Set_badge', {count: 1}));
   // Straight to the message handler, without the key the bridge keeps to itself.
   facts.keyless = await window.webkit.messageHandlers.brelmBridge.postMessage(
-      {cmd: 'set_badge', key: 'not-the-key', json: '{"count": 1}'}).then(
+      'not-the-key\0j{"count": 1}\0set_badge').then(
       (value) => ({answered: value}), (error) => ({dropped: error.message === ''}));
   await report(facts);
 )"));
