@@ -81,7 +81,7 @@ TEST_F(ProgramEndToEnd, APageLeavingForTheAppStaysRefusedUntilTheAppsPageArrives
   testing::register_recording_handler(home_, start_origin().url("/opened"));
   start_origin().route("/opened",
                        {.status = 204, .content_type = "text/plain", .body = {}, .headers = {}});
-  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = BRELM_E2E_PORT});
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = 0});
   start_origin().route("/", "text/html",
                        page_with(fmt::format("location.href = '{}';", other_origin.url("/other"))));
   other_origin.route("/other", "text/html",
@@ -121,7 +121,7 @@ TEST_F(ProgramEndToEnd, APageLeavingForTheAppStaysRefusedUntilTheAppsPageArrives
 // Going back restores the app's page, from the engine's page cache where it can; its calls are
 // judged by its own address again.
 TEST_F(ProgramEndToEnd, APageTheWindowGoesBackToIsJudgedByItsOwnAddress) {
-  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = BRELM_E2E_PORT});
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = 0});
   start_origin().route("/", "text/html",
                        page_with(fmt::format(R"(
   addEventListener('pageshow', async (event) => {{
