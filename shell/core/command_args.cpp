@@ -10,6 +10,10 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
 }
 
+std::string unsendable_args(std::string_view command, std::string_view reason) {
+  return fmt::format("invalid args for command `{}`: {}", command, reason);
+}
+
 std::expected<const nlohmann::json*, std::string> command_arg(const Invoke& call,
                                                               std::string_view key) {
   if (std::holds_alternative<Bytes>(call.args)) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/command_args.hpp"
 #include "shell/core/capability_check.hpp"
 #include "shell/core/core.hpp"
 #include "shell/core/invoke_key.hpp"
@@ -22,8 +23,8 @@ void answer(Responder& responder, const Result<void>& done) {
 }  // namespace
 
 // The road of every page call: the key and the frame first (a failed check leaves the call
-// unanswered, so a page without the key learns nothing), then the capability table, before any
-// code of the program runs.
+// unanswered, so a page without the key learns nothing), then the capability table, then whether
+// the arguments arrived as the page sent them, before any code of the program runs.
 void Core::page_call(RawInvoke call) {
   if (!call.from_top_frame || !invoke_key_matches(call.key)) return;
 
@@ -33,6 +34,10 @@ void Core::page_call(RawInvoke call) {
                       .page = call.page};
   if (!command_allowed(context_->permissions.table, context_->config, site)) {
     call.responder.reject(fmt::format("Command {} not allowed by ACL", call.command));
+    return;
+  }
+  if (!call.args) {
+    call.responder.reject(unsendable_args(call.command, call.args.error()));
     return;
   }
 
@@ -52,7 +57,7 @@ void Core::page_call(RawInvoke call) {
   const bool handled =
       registrations_.command_handler &&
       registrations_.command_handler(Invoke{.command = std::move(call.command),
-                                            .args = std::move(call.args),
+                                            .args = *std::move(call.args),
                                             .webview = WebView(app(), call.webview_label),
                                             .responder = std::move(call.responder)});
   if (!handled) fallback.reject(fmt::format("Command {} not found", command));

@@ -11,10 +11,20 @@ namespace {
 constexpr const char* kLauncherEntryInterface = "com.canonical.Unity.LauncherEntry";
 constexpr const char* kLauncherEntryPath = "/com/canonical/unity/launcherentry/brelm";
 
+// The count a dock shows: none when it hides the badge.
+std::optional<std::int64_t> shown(std::optional<std::int64_t> count) {
+  if (count && *count > 0) return count;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void Badge::set(std::optional<std::int64_t> count, GDBusConnection* bus) {
+  // Pages tend to send their count on every change of their own state; a dock needs to hear only
+  // what it would show differently, and the signal costs a bus round of its own.
+  const bool unchanged = shown(count) == shown(count_);
   count_ = count;
+  if (unchanged) return;
   GObjectPtr<GDBusConnection> session = GObjectPtr<GDBusConnection>::retain(bus);
   if (!session) {
     session =

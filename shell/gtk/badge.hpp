@@ -14,8 +14,8 @@ class Badge {
  public:
   explicit Badge(std::string application_id) : application_id_(std::move(application_id)) {}
 
-  // A count above zero shows; none (or zero and below) hides. Without a bus the count is only
-  // kept.
+  // A count above zero shows; none (or zero and below) hides. Only a change of what shows is
+  // published; without a bus the count is only kept.
   void set(std::optional<std::int64_t> count, GDBusConnection* bus);
   std::optional<std::int64_t> count() const { return count_; }
 

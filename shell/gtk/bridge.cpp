@@ -1,11 +1,14 @@
 #include "shell/gtk/bridge.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "base/json/parse.hpp"
 #include "embedded/gtk_bridge_script.hpp"
 #include "shell/gtk/glib_memory.hpp"
 
@@ -33,6 +36,17 @@ struct ReplyUnref {
 };
 using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
+struct BytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using BytesPtr = std::unique_ptr<GBytes, BytesUnref>;
+
+// WebKit settles the page's promise when a reply is released unanswered; a call that is never
+// answered must stay pending instead, which the bridge script does for an empty error message.
+void leave_pending(WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_return_error_message(reply, "");
+}
+
 // One call the page is waiting on. WebKit objects are only touched on the main thread, so the
 // answer and the final release are both carried there.
 class PendingReply {
@@ -42,24 +56,28 @@ class PendingReply {
         context_(GObjectPtr<JSCContext>::retain(context)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  // WebKit rejects the page's promise when a reply is released unanswered; a dropped call must
-  // stay pending instead, which the bridge script does for this envelope.
-  ~PendingReply() { send(nlohmann::json{{"pending", true}}); }
+  ~PendingReply() {
+    if (reply_) leave_pending(reply_.get());
+  }
 
+  // A value goes back as itself. A failure's text goes back as a JSON string, which keeps every
+  // character (a NUL too) and can never be the empty message of a dropped call.
   void answer(bool ok, const nlohmann::json& value) {
-    send(ok ? nlohmann::json{{"ok", true}, {"value", value}}
-            : nlohmann::json{{"ok", false}, {"error", value}});
+    if (!reply_) return;
+    if (ok) {
+      auto result = GObjectPtr<JSCValue>::adopt(
+          value.is_null() ? jsc_value_new_null(context_.get())
+                          : jsc_value_new_from_json(context_.get(), json_text(value).c_str()));
+      webkit_script_message_reply_return_value(reply_.get(), result.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply_.get(), json_text(value).c_str());
+    }
+    reply_.reset();
   }
 
  private:
-  void send(const nlohmann::json& envelope) {
-    if (!reply_) return;
-    const std::string text =
-        envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    auto result =
-        GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
-    webkit_script_message_reply_return_value(reply_.get(), result.get());
-    reply_.reset();
+  static std::string json_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 
   ReplyPtr reply_;
@@ -76,31 +94,66 @@ Responder make_responder(const MainThread& main_thread, WebKitScriptMessageReply
   });
 }
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  auto property = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
-  GCharPtr text(jsc_value_to_string(property.get()));
-  return text ? std::string(text.get()) : std::string();
+// The whole text, read with its length: a NUL inside is part of it.
+std::string text_of(JSCValue* string) {
+  const BytesPtr bytes(jsc_value_to_string_as_bytes(string));
+  if (!bytes) return std::string();
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data != nullptr ? std::string(data, size) : std::string();
 }
 
-// Bytes arrive as Base64 text (see the bridge script); anything else as its JSON form, with
-// undefined, functions and other values JSON has no form for read as null.
-Payload payload_of(JSCValue* message) {
-  if (const auto bytes = string_property(message, "bytes")) {
-    gsize size = 0;
-    GCharPtr data(reinterpret_cast<char*>(g_base64_decode(bytes->c_str(), &size)));
-    if (!data || size == 0) return Bytes();
-    const auto* first = reinterpret_cast<const std::uint8_t*>(data.get());
-    return Bytes(first, first + size);
+Bytes bytes_of(const std::string& base64) {
+  gsize size = 0;
+  GCharPtr data(reinterpret_cast<char*>(g_base64_decode(base64.c_str(), &size)));
+  if (!data || size == 0) return Bytes();
+  const auto* first = reinterpret_cast<const std::uint8_t*>(data.get());
+  return Bytes(first, first + size);
+}
+
+struct PostedCall {
+  std::string key;
+  std::string command;
+  std::expected<Payload, std::string> args;
+};
+
+// The string the bridge script posts for a call: the key, a NUL, a letter and its text ('j' the
+// arguments as JSON text, none when empty; 'b' bytes as Base64; 'u' why the arguments could not be
+// sent, as a JSON string), a NUL, and the command name, which alone may hold a NUL. Anything else
+// is no call.
+std::optional<PostedCall> read_call(std::string_view message) {
+  const std::size_t key_end = message.find('\0');
+  if (key_end == std::string_view::npos) return std::nullopt;
+  const std::size_t payload_end = message.find('\0', key_end + 1);
+  if (payload_end == std::string_view::npos || payload_end == key_end + 1) return std::nullopt;
+  const char kind = message[key_end + 1];
+  const std::string text(message.substr(key_end + 2, payload_end - key_end - 2));
+  PostedCall call{.key = std::string(message.substr(0, key_end)),
+                  .command = std::string(message.substr(payload_end + 1)),
+                  .args = nlohmann::json(nullptr)};
+  switch (kind) {
+    case 'j':
+      if (!text.empty()) {
+        auto value = json::parse(text);
+        if (value) {
+          call.args = Payload(*std::move(value));
+        } else {
+          call.args = std::unexpected(value.error());
+        }
+      }
+      return call;
+    case 'b':
+      call.args = bytes_of(text);
+      return call;
+    case 'u': {
+      const auto reason = json::parse(text);
+      if (!reason || !reason->is_string()) return std::nullopt;
+      call.args = std::unexpected(reason->get<std::string>());
+      return call;
+    }
+    default:
+      return std::nullopt;
   }
-  auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
-  if (jsc_value_is_undefined(args.get()) || jsc_value_is_null(args.get())) {
-    return nlohmann::json(nullptr);
-  }
-  GCharPtr text(jsc_value_to_json(args.get(), 0));
-  if (!text) return nlohmann::json(nullptr);
-  auto parsed = nlohmann::json::parse(text.get(), nullptr, false);
-  return parsed.is_discarded() ? nlohmann::json(nullptr) : std::move(parsed);
 }
 
 }  // namespace
@@ -123,34 +176,45 @@ Bridge::Bridge(WebKitWebView* web_view, std::string label, MainThread main_threa
   const std::string signal =
       std::string("script-message-with-reply-received::") + kMessageHandlerName;
   message_ = SignalConnection(manager_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+  load_changed_ = SignalConnection(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager_.get(), kMessageHandlerName, nullptr);
 }
 
 Bridge::~Bridge() {
   message_.disconnect();
+  load_changed_.disconnect();
   webkit_user_content_manager_unregister_script_message_handler(manager_.get(),
                                                                 kMessageHandlerName);
+}
+
+void Bridge::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent load_event, gpointer self) {
+  if (load_event != WEBKIT_LOAD_COMMITTED) return;
+  auto& bridge = *static_cast<Bridge*>(self);
+  const char* address = webkit_web_view_get_uri(web_view);
+  auto page = url::Url::parse(address != nullptr ? address : "");
+  bridge.page_ = page ? std::optional<url::Url>(*std::move(page)) : std::nullopt;
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
   auto& bridge = *static_cast<Bridge*>(self);
-  // A message that is not a call gets no answer; the reply is simply not kept.
-  if (!jsc_value_is_object(message)) return TRUE;
-  const char* address = webkit_web_view_get_uri(bridge.web_view_);
-  auto page = url::Url::parse(address != nullptr ? address : "");
-  if (!page) return TRUE;
+  auto call = jsc_value_is_string(message) ? read_call(text_of(message)) : std::nullopt;
+  // A message that is not a call, or one from a page without an address, gets no answer.
+  if (!call || !bridge.page_) {
+    leave_pending(reply);
+    return TRUE;
+  }
   bridge.sink_(RawInvoke{
       .window_label = bridge.label_,
       .webview_label = bridge.label_,
-      .page = std::move(*page),
+      .page = *bridge.page_,
       // The key lives only in the top frame's closure, and WebKit does not say which frame
       // posted: a sub-frame's call carries no valid key and is never answered.
       .from_top_frame = true,
-      .command = string_property(message, "cmd").value_or(""),
-      .key = string_property(message, "key").value_or(""),
-      .args = payload_of(message),
+      .command = std::move(call->command),
+      .key = std::move(call->key),
+      .args = std::move(call->args),
       .responder = make_responder(bridge.main_thread_, reply, jsc_value_get_context(message)),
   });
   return TRUE;

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,9 @@ namespace brelm::shell::gtk {
 std::string bridge_script(std::string_view invoke_key);
 
 // The native side of the command bridge of one web view: turns each message the page posts into
-// a RawInvoke whose responder answers the page's promise.
+// a RawInvoke whose responder answers the page's promise. A call is judged by the address of the
+// document that made it, which is the one last committed: while the next page is only being
+// fetched, the view's address already names it, but the page on screen is still the one calling.
 class Bridge {
  public:
   using CallSink = std::function<void(RawInvoke call)>;
@@ -30,13 +33,17 @@ class Bridge {
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer self);
+  static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent load_event, gpointer self);
 
   WebKitWebView* web_view_;
   GObjectPtr<WebKitUserContentManager> manager_;
   std::string label_;
   MainThread main_thread_;
   CallSink sink_;
+  // Parsed once per document; none before the first commit or when the address does not parse.
+  std::optional<url::Url> page_;
   SignalConnection message_;
+  SignalConnection load_changed_;
 };
 
 }  // namespace brelm::shell::gtk

@@ -24,6 +24,8 @@ struct PageCall {
   std::optional<std::string> page = std::nullopt;  // address text; must parse
   std::optional<std::string> key = std::nullopt;
   bool from_top_frame = true;
+  // Why the page's bridge could not send the arguments; when set, it stands in for `args`.
+  std::optional<std::string> unsendable = std::nullopt;
 };
 
 struct PageAnswer {

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <expected>
 #include <utility>
 
 #include "shell/headless/headless_backend.hpp"
@@ -28,13 +29,15 @@ CallOutcome HeadlessBackend::invoke(PageCall call) {
   const std::string page_text =
       call.page ? *call.page : (record ? record->address.href() : std::string("about:blank"));
   std::string key = call.key ? *call.key : (record ? record->spec.invoke_key : std::string());
+  std::expected<Payload, std::string> args = std::move(call.args);
+  if (call.unsendable) args = std::unexpected(*call.unsendable);
   RawInvoke raw{.window_label = call.window,
                 .webview_label = call.webview ? *call.webview : call.window,
                 .page = parse_page(page_text),
                 .from_top_frame = call.from_top_frame,
                 .command = std::move(call.command),
                 .key = std::move(key),
-                .args = std::move(call.args),
+                .args = std::move(args),
                 .responder = Responder(outcome.answer_function())};
   if (host_) host_->page_call(std::move(raw));
   return outcome;

@@ -8,10 +8,15 @@
   const post = handler.postMessage.bind(handler);
   const encodeBase64 = window.btoa.bind(window);
   const fromCharCodes = Function.prototype.apply.bind(String.fromCharCode, null);
+  const toJson = JSON.stringify;
+  const parseJson = JSON.parse;
+  const toText = String;
+  const EngineError = Error;
+  const EnginePromise = Promise;
+  const then = Function.prototype.call.bind(Promise.prototype.then);
+  const rejected = Promise.reject.bind(Promise);
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
 
-  // Messages to the native side carry only JSON-like values (a typed array would arrive as a
-  // plain object), so bytes travel as Base64 text.
   const base64Of = (value) => {
     const bytes = value instanceof ArrayBuffer
       ? new Uint8Array(value)
@@ -23,18 +28,81 @@
     return encodeBase64(binary);
   };
 
-  // The native side always resolves with an envelope, so that a failure reaches the page as the
-  // plain error value rather than as an engine-made Error object, and a call the program dropped
-  // stays pending instead of failing.
-  const unpack = (reply) => {
-    if (reply.pending) return new Promise(() => {});
-    if (reply.ok) return reply.value;
-    throw reply.error;
+  // Arguments travel as JSON text, made here once. JSON.stringify would quietly leave out a
+  // function or a Symbol, fail on a BigInt, and write a lone surrogate as an escape that no UTF-8
+  // reader takes; each of those would reach the program as something the page did not send, so
+  // the call is refused instead, with the reason.
+  class Unsendable {
+    constructor(reason) {
+      this.reason = reason;
+    }
+  }
+  const sendable = (name, value) => {
+    switch (typeof value) {
+      case 'function':
+        throw new Unsendable('a function cannot be turned into JSON');
+      case 'symbol':
+        throw new Unsendable('a Symbol cannot be turned into JSON');
+      case 'bigint':
+        throw new Unsendable('a BigInt cannot be turned into JSON');
+    }
+    return value;
+  };
+  // A lone surrogate, in a name or in a string, comes out as a \uD800-\uDFFF escape that is not
+  // itself escaped; searching the text once costs far less than looking at every string.
+  const loneSurrogate = /(?<!\\)(?:\\\\)*\\u[dD][89a-fA-F]/;
+  const holdsLoneSurrogate = RegExp.prototype.test.bind(loneSurrogate);
+  const jsonOf = (args) => {
+    const text = toJson(args, sendable);
+    if (holdsLoneSurrogate(text)) throw new Unsendable('a string holds a lone UTF-16 surrogate');
+    return text;
+  };
+  const reasonOf = (error) => {
+    if (error instanceof Unsendable) return error.reason;
+    let engineText = 'unknown error';
+    try {
+      engineText = toText(error && error.message !== undefined ? error.message : error);
+    } catch {}
+    return 'the arguments cannot be turned into JSON: ' + engineText;
+  };
+
+  // A call travels as one string, the cheapest message to post and to read: the key, a NUL, a
+  // letter for what follows ('j': the arguments as JSON text, empty for none; 'b': bytes as
+  // Base64; 'u': why the arguments could not be sent, as a JSON string), that text, a NUL, and the
+  // command name last, since it alone may hold a NUL. The native side answers a 'u' only after its
+  // own checks of the key and of the command.
+  const payloadOf = (args) => {
+    if (isBytes(args)) return 'b' + base64Of(args);
+    if (args === undefined || args === null) return 'j';
+    try {
+      return 'j' + jsonOf(args);
+    } catch (error) {
+      return 'u' + toJson(reasonOf(error));
+    }
+  };
+  const messageFor = (cmd, args) => key + '\0' + payloadOf(args) + '\0' + cmd;
+
+  // Success arrives as the plain value. A failure arrives as WebKit's error reply, whose message
+  // is the program's text written as a JSON string, and comes back to the page as that plain
+  // text; an empty message marks a call the program dropped, which stays pending.
+  const plainFailure = (error) => {
+    const text = error instanceof EngineError ? error.message : undefined;
+    if (text === '') return new EnginePromise(() => {});
+    let reason;
+    try {
+      reason = parseJson(text);
+    } catch {
+      throw error;
+    }
+    throw reason;
   };
 
   const invoke = (cmd, args) => {
-    const message = isBytes(args) ? { cmd, key, bytes: base64Of(args) } : { cmd, key, args };
-    return post(message).then(unpack);
+    if (typeof cmd !== 'string') {
+      const kind = cmd === null ? 'null' : typeof cmd;
+      return rejected(`invalid command name: expected a string, got ${kind}`);
+    }
+    return then(post(messageFor(cmd, args)), undefined, plainFailure);
   };
 
   Object.defineProperty(window, bridgeName, {

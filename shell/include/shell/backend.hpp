@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,7 +37,9 @@ struct RawInvoke {
   bool from_top_frame;  // calls from sub-frames are never answered
   std::string command;
   std::string key;  // the invoke key the page's bridge sent
-  Payload args;
+  // The arguments, or why the page's bridge could not send them as they were; such a call is
+  // refused with that reason once the key and the capability table have let it through.
+  std::expected<Payload, std::string> args;
   Responder responder;
 };
 

@@ -17,6 +17,10 @@ using ArgResult = std::expected<std::string, std::string>;
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail);
 
+// The arguments as a whole could not be carried from the page (for example a function among
+// them, or a lone UTF-16 surrogate): "invalid args for command `<command>`: <reason>".
+std::string unsendable_args(std::string_view command, std::string_view reason);
+
 // The member named `key` of the arguments: nullptr when it is missing or the arguments are not an
 // object; the argument error when the page sent raw bytes.
 std::expected<const nlohmann::json*, std::string> command_arg(const Invoke& call,

@@ -79,14 +79,17 @@ std::string next_application_id() {
   return fmt::format("org.brelm.GtkBackendTest.p{}.t{}", getpid(), ++counter);
 }
 
-// The JSON arguments of a call; bytes read as a marker so a mismatch fails instead of throwing.
+// The JSON arguments of a call; bytes and arguments that could not be sent read as markers so a
+// mismatch fails instead of throwing.
 json json_args(const RawInvoke& call) {
-  if (const auto* value = std::get_if<json>(&call.args)) return *value;
+  if (!call.args) return "<unsendable: " + call.args.error() + ">";
+  if (const auto* value = std::get_if<json>(&*call.args)) return *value;
   return "<bytes>";
 }
 
 shell::Bytes bytes_args(const RawInvoke& call) {
-  if (const auto* bytes = std::get_if<shell::Bytes>(&call.args)) return *bytes;
+  if (!call.args) return {};
+  if (const auto* bytes = std::get_if<shell::Bytes>(&*call.args)) return *bytes;
   return {};
 }
 
@@ -265,15 +268,16 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
   server_.route("/", "text/html", R"(<script>
     const bridge = window.__brelmBridge;
     const report = (value) => bridge.invoke('report', value);
-    bridge.invoke('echo', {n: 1, s: 'caf\u00e9', list: [true, null]})
+    bridge.invoke('echo', {n: 1, s: 'caf\u00e9 \ud83d\ude00 a\u0000b \\ud800', list: [true, null]})
         .then((value) => report({resolved: value}));
     bridge.invoke('fail').catch((reason) => report({rejected: reason, type: typeof reason}));
     bridge.invoke('bytes', new Uint8Array([0, 1, 2, 255]).subarray(1));
     bridge.invoke('buffer', new Uint8Array([7, 8]).buffer);
     bridge.invoke('empty', new ArrayBuffer(0));
+    bridge.invoke('nul\u0000name', {count: 1, then() {}});
     bridge.invoke('dropped').then(() => { window.settled = 'resolved'; },
                                   () => { window.settled = 'rejected'; });
-    window.webkit.messageHandlers.brelmBridge.postMessage({cmd: 'forged', key: 'guess', args: 1});
+    window.webkit.messageHandlers.brelmBridge.postMessage('guess\0j1\0forged');
   </script>)");
   run_in_loop([&] {
     ASSERT_TRUE(backend_->create_window(spec_for("/"), {}));
@@ -281,7 +285,8 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
     auto echo = take_call("echo");
     ASSERT_TRUE(echo);
     EXPECT_EQ(echo->key, kInvokeKey);
-    EXPECT_EQ(json_args(*echo), json::parse(R"({"n": 1, "s": "café", "list": [true, null]})"));
+    EXPECT_EQ(json_args(*echo),
+              json::parse(R"({"n": 1, "s": "café 😀 a\u0000b \\ud800", "list": [true, null]})"));
     EXPECT_EQ(echo->page.href(), server_.url("/"));
     EXPECT_TRUE(echo->from_top_frame);
     EXPECT_EQ(echo->window_label, "main");
@@ -300,8 +305,15 @@ TEST_F(GtkBackendTest, BridgeCarriesCallsAndTheirAnswers) {
 
     auto empty = take_call("empty");
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(std::holds_alternative<shell::Bytes>(empty->args));
+    ASSERT_TRUE(empty->args);
+    EXPECT_TRUE(std::holds_alternative<shell::Bytes>(*empty->args));
     EXPECT_EQ(bytes_args(*empty), shell::Bytes());
+
+    // The whole name, and the reason arguments could not be sent in place of them.
+    auto unsendable = take_call(std::string("nul\0name", 8));
+    ASSERT_TRUE(unsendable);
+    EXPECT_EQ(unsendable->args,
+              std::unexpected(std::string("a function cannot be turned into JSON")));
 
     auto forged = take_call("forged");
     ASSERT_TRUE(forged);
@@ -500,22 +512,27 @@ TEST_F(GtkBackendTest, BadgeCountIsPublishedOnTheSessionBus) {
         },
         &updates, nullptr);
 
-    for (const auto& count : {std::optional<std::int64_t>(7), std::optional<std::int64_t>(),
-                              std::optional<std::int64_t>(0)}) {
-      const auto before = updates.size();
+    // The same count again, and zero or below once hidden, change nothing a dock shows.
+    using Count = std::optional<std::int64_t>;
+    for (const Count count :
+         {Count(7), Count(7), Count(), Count(0), Count(-2), Count(8), Count(0), Count(9)}) {
       EXPECT_TRUE(backend_->set_badge_count(count));
-      EXPECT_TRUE(wait_for([&] { return updates.size() > before; }));
     }
+    // Signals from one connection arrive in order, so once the last is here every earlier one is.
+    EXPECT_TRUE(wait_for([&] { return !updates.empty() && updates.back().count == 9; }));
     g_dbus_connection_signal_unsubscribe(bus, subscription);
     g_object_unref(bus);
   });
-  ASSERT_EQ(updates.size(), 3u);
+  ASSERT_EQ(updates.size(), 5u);
   const std::string app_uri = "application://" + application_id_ + ".desktop";
   EXPECT_EQ(updates[0].app_uri, app_uri);
   EXPECT_EQ(updates[0].count, 7);
   EXPECT_TRUE(updates[0].visible);
   EXPECT_FALSE(updates[1].visible) << "no count hides the badge";
-  EXPECT_FALSE(updates[2].visible) << "a count of zero hides the badge";
+  EXPECT_EQ(updates[2].count, 8);
+  EXPECT_FALSE(updates[3].visible) << "a count of zero hides the badge";
+  EXPECT_EQ(updates[4].count, 9);
+  EXPECT_TRUE(updates[4].visible);
 }
 
 TEST_F(GtkBackendTest, DownloadsAskTheHookAndReportHowTheyEnded) {

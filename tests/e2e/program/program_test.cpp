@@ -19,7 +19,8 @@ TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
   facts.wrongCase = await settle(bridge.invoke('Set_badge', {count: 1}));
   // Straight to the message handler, without the key the bridge keeps to itself.
   facts.keyless = await window.webkit.messageHandlers.brelmBridge.postMessage(
-      {cmd: 'set_badge', key: 'not-the-key', args: {count: 1}});
+      'not-the-key\0j{"count": 1}\0set_badge').then(
+      (value) => ({answered: value}), (error) => ({dropped: error.message === ''}));
   await report(facts);
 )"));
   const auto program = start_program();
@@ -34,8 +35,9 @@ TEST_F(ProgramEndToEnd, OpensTheStartPageWhoseCommandsReachTheProgram) {
   EXPECT_EQ(facts["cleared"], json::parse(R"({"ok": true, "value": null})"));
   EXPECT_EQ(facts["notGranted"]["error"], "Command plugin:opener|open_url not allowed by ACL");
   EXPECT_EQ(facts["wrongCase"]["error"], "Command Set_badge not allowed by ACL");
-  // The shell never answers a call without the key: the bridge would leave its promise pending.
-  EXPECT_EQ(facts["keyless"], json::parse(R"({"pending": true})"));
+  // The shell never answers a call without the key: the bridge script would leave its promise
+  // pending.
+  EXPECT_EQ(facts["keyless"], json::parse(R"({"dropped": true})"));
 }
 
 TEST_F(ProgramEndToEnd, RefusesCommandsToPagesOfAnotherOrigin) {

@@ -107,6 +107,27 @@ TEST_F(PageCallTest, ARefusedCallIsRejectedWithTheNameAsSentBeforeTheHandler) {
   EXPECT_TRUE(seen_.empty());
 }
 
+TEST_F(PageCallTest, ArgumentsThatCouldNotBeSentAreRefusedAfterTheKeyAndTheTable) {
+  const std::string reason = "a function cannot be turned into JSON";
+  auto keyless = backend().invoke({.command = "open_url", .key = "", .unsendable = reason});
+  EXPECT_TRUE(keyless.released());
+  EXPECT_FALSE(keyless.answered());
+
+  auto refused = backend().invoke({.command = "format_disk", .unsendable = reason});
+  ASSERT_TRUE(refused.answered());
+  EXPECT_EQ(refused.answer()->value, "Command format_disk not allowed by ACL");
+
+  for (const char* command : {"open_url", "plugin:window|start_dragging"}) {
+    auto outcome = backend().invoke({.command = command, .unsendable = reason});
+    ASSERT_TRUE(outcome.answered()) << command;
+    EXPECT_FALSE(outcome.answer()->ok);
+    EXPECT_EQ(outcome.answer()->value,
+              std::string("invalid args for command `") + command + "`: " + reason);
+  }
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(backend().window("main")->drags, 0);
+}
+
 TEST_F(PageCallTest, TheShellServesItsWindowCommandsItself) {
   auto drag = backend().invoke({.command = "plugin:window|start_dragging"});
   ASSERT_TRUE(drag.answered());

@@ -1,0 +1,147 @@
+// What the page bridge does with calls it cannot carry as they are, and whose calls it lets
+// through while the window moves from one page to the next.
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program/default_handlers.hpp"
+#include "tests/e2e/program/program_fixture.hpp"
+
+namespace brelm {
+namespace {
+
+using namespace std::string_literals;
+
+TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
+  start_origin().route("/", "text/html", page_with(R"(
+  const cyclic = {};
+  cyclic.self = cyclic;
+  const nested = (depth) => {
+    let value = {};
+    for (let level = 0; level < depth; level++) value = {value};
+    return value;
+  };
+  const calls = {
+    surrogateInValue: ['set_badge', {count: 2, note: 'a\ud800b'}],
+    surrogateInName: ['open_url', {url: 'mailto:team@example.com', ['\udc00']: 1}],
+    surrogateInMenu: ['set_menu', {menus: [{name: 'File\udbff', items: []}]}],
+    nulInCommand: ['set_badge\u0000', {count: 2}],
+    functionValue: ['set_badge', {count: () => 2}],
+    symbolValue: ['set_badge', {count: Symbol('two')}],
+    bigIntValue: ['set_badge', {count: 2n}],
+    cycle: ['set_badge', cyclic],
+    pastTheReadersLimit: ['set_badge', nested(200)],
+    pastTheEnginesLimit: ['set_badge', nested(500000)],
+    numberAsCommand: [5, {count: 2}],
+    // Still carried: a pair of surrogates, the text of an escape, and a member JSON leaves out.
+    surrogatePair: ['set_badge', {count: 2, note: '\ud83d\ude00'}],
+    escapeAsText: ['set_badge', {count: 2, note: 'a\\ud800'}],
+    undefinedMember: ['set_badge', {count: 2, note: undefined}],
+  };
+  const facts = {};
+  for (const [name, [command, args]] of Object.entries(calls)) {
+    facts[name] = await settle(bridge.invoke(command, args));
+  }
+  await report(facts);
+)"));
+  const auto program = start_program();
+  const json facts = wait_for_report(start_origin());
+  const auto refused = [](const std::string& text) { return json{{"ok", false}, {"error", text}}; };
+  const auto refused_args = [&](const std::string& command, const std::string& detail) {
+    return refused("invalid args for command `" + command + "`: " + detail);
+  };
+  const std::string surrogate = "a string holds a lone UTF-16 surrogate";
+  EXPECT_EQ(facts["surrogateInValue"], refused_args("set_badge", surrogate));
+  EXPECT_EQ(facts["surrogateInName"], refused_args("open_url", surrogate));
+  EXPECT_EQ(facts["surrogateInMenu"], refused_args("set_menu", surrogate));
+  EXPECT_EQ(facts["nulInCommand"], refused("Command set_badge\0 not allowed by ACL"s));
+  EXPECT_EQ(facts["functionValue"],
+            refused_args("set_badge", "a function cannot be turned into JSON"));
+  EXPECT_EQ(facts["symbolValue"], refused_args("set_badge", "a Symbol cannot be turned into JSON"));
+  EXPECT_EQ(facts["bigIntValue"], refused_args("set_badge", "a BigInt cannot be turned into JSON"));
+  EXPECT_EQ(facts["pastTheReadersLimit"],
+            refused_args("set_badge", "invalid JSON: nested deeper than 128 levels"));
+  // The engine words these two itself.
+  const std::string unconvertible =
+      "invalid args for command `set_badge`: the arguments cannot be turned into JSON: ";
+  for (const char* name : {"cycle", "pastTheEnginesLimit"}) {
+    EXPECT_EQ(facts[name]["ok"], false) << name;
+    EXPECT_TRUE(facts[name]["error"].get<std::string>().starts_with(unconvertible))
+        << name << ": " << facts[name];
+  }
+  EXPECT_EQ(facts["numberAsCommand"],
+            refused("invalid command name: expected a string, got number"));
+  for (const char* name : {"surrogatePair", "escapeAsText", "undefinedMember"}) {
+    EXPECT_EQ(facts[name], json::parse(R"({"ok": true, "value": null})")) << name;
+  }
+}
+
+// While the engine fetches the next page, the one on screen still runs and can still call; the
+// address it is judged by is its own, not the one being fetched.
+TEST_F(ProgramEndToEnd, APageLeavingForTheAppStaysRefusedUntilTheAppsPageArrives) {
+  testing::register_recording_handler(home_, start_origin().url("/opened"));
+  start_origin().route("/opened",
+                       {.status = 204, .content_type = "text/plain", .body = {}, .headers = {}});
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = 0});
+  start_origin().route("/", "text/html",
+                       page_with(fmt::format("location.href = '{}';", other_origin.url("/other"))));
+  other_origin.route("/other", "text/html",
+                     page_with(fmt::format(R"(
+  location.href = '{}';
+  for (let call = 0; call < 300; call++) {{
+    bridge.invoke('open_url', {{url: 'mailto:leaked@example.com'}}).catch(() => {{}});
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }}
+)",
+                                           start_origin().url("/hop1"))));
+  for (int hop = 1; hop < 10; ++hop) {
+    start_origin().route(
+        fmt::format("/hop{}", hop),
+        {.status = 302,
+         .content_type = "text/plain",
+         .body = {},
+         .headers = {{"Location", hop == 9 ? "/arrived" : fmt::format("/hop{}", hop + 1)}}});
+  }
+  start_origin().route("/arrived", "text/html", page_with(R"(
+  await report({path: location.pathname});
+  await bridge.invoke('open_url', {url: 'mailto:arrived@example.com'});
+)"));
+  const auto program = start_program();
+  EXPECT_EQ(wait_for_report(start_origin())["path"], "/arrived");
+  // Whatever the leaving page got opened was opened before the app's own page asked.
+  std::vector<std::string> opened;
+  for (std::size_t nth = 1; opened.empty() || opened.back() != "mailto:arrived@example.com";
+       ++nth) {
+    const json address = wait_for_post(start_origin(), "/opened", nth);
+    if (!address.is_string()) break;
+    opened.push_back(address.get<std::string>());
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"mailto:arrived@example.com"});
+}
+
+// Going back restores the app's page, from the engine's page cache where it can; its calls are
+// judged by its own address again.
+TEST_F(ProgramEndToEnd, APageTheWindowGoesBackToIsJudgedByItsOwnAddress) {
+  LoopbackHttpServer other_origin({.address = "127.0.0.2", .port = 0});
+  start_origin().route("/", "text/html",
+                       page_with(fmt::format(R"(
+  addEventListener('pageshow', async (event) => {{
+    if (!sessionStorage.getItem('left')) {{
+      sessionStorage.setItem('left', 'yes');
+      // Once the load has ended, so that the page stays in the history to go back to.
+      setTimeout(() => {{ location.href = '{}'; }});
+      return;
+    }}
+    await report({{badge: await settle(bridge.invoke('set_badge', {{count: 0}}))}});
+  }});
+)",
+                                             other_origin.url("/away"))));
+  other_origin.route(
+      "/away", "text/html",
+      page_with("addEventListener('load', () => setTimeout(() => history.back()));"));
+  const auto program = start_program();
+  const json facts = wait_for_report(start_origin());
+  EXPECT_EQ(facts["badge"], json::parse(R"({"ok": true, "value": null})")) << facts;
+}
+
+}  // namespace
+}  // namespace brelm
