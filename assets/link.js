@@ -47,7 +47,10 @@
   window.open = function () {
     var shellBridge = bridge();
     var first = arguments[0];
-    var address = shellBridge && typeof first === 'string' && first !== '' ? resolve(first) : null;
+    // Resolved as the engine resolves it: against the document's base address.
+    var address = shellBridge && typeof first === 'string' && first !== ''
+        ? resolve(first, document.baseURI)
+        : null;
     if (address && isOutside(address)) {
       openOutside(shellBridge, address);
       return null;

@@ -8,8 +8,8 @@
 namespace brelm {
 namespace {
 
-// A <base> element makes the engine follow relative links against another address than the
-// page's own: the link script must judge the address the engine will follow.
+// A <base> element makes the engine follow relative links and window.open addresses against another
+// address than the page's own: the link script must judge the address the engine will follow.
 TEST_F(ProgramEndToEnd, ALinkIsJudgedByTheAddressTheBaseElementGivesIt) {
   testing::register_recording_handler(home_, start_origin().url("/opened"));
   start_origin().route("/opened",
@@ -32,19 +32,24 @@ TEST_F(ProgramEndToEnd, ALinkIsJudgedByTheAddressTheBaseElementGivesIt) {
         new MouseEvent('click', {bubbles: true, cancelable: true, button: 0}));
   }
   window.removeEventListener('click', observe);
+  const opened = window.open('open?y=2');
   base.remove();  // the report goes to this page's own server
-  await report({prevented, path: location.pathname});
+  await report({prevented, opened, path: location.pathname});
 )"));
 
   const auto program = start_program();
   const json facts = wait_for_report(start_origin());
   EXPECT_EQ(facts["prevented"], json::parse("[true, true]"));
+  EXPECT_EQ(facts["opened"], nullptr) << "window.open kept the page";
   EXPECT_EQ(facts["path"], "/");
-  std::vector<std::string> opened{wait_for_post(start_origin(), "/opened", 1).get<std::string>(),
-                                  wait_for_post(start_origin(), "/opened", 2).get<std::string>()};
+  std::vector<std::string> opened;
+  for (std::size_t nth = 1; nth <= 3; ++nth) {
+    opened.push_back(wait_for_post(start_origin(), "/opened", nth).get<std::string>());
+  }
   std::ranges::sort(opened);
   EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.org/docs?x=1",
-                                              "https://www.example.org/guide"}));
+                                              "https://www.example.org/guide",
+                                              "https://www.example.org/open?y=2"}));
 }
 
 }  // namespace
