@@ -61,6 +61,23 @@ std::optional<pid_t> window_pid(Display* display, Window window) {
   return pid;
 }
 
+// Other clients of the display (the other tests running beside this one) make and destroy windows
+// all the time; holding the server keeps the tree still while it is walked, and keeps a focus
+// given to the program's window from being taken before the keys reach it.
+class ServerGrab {
+ public:
+  explicit ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+  ~ServerGrab() {
+    XUngrabServer(display_);
+    XFlush(display_);
+  }
+
+ private:
+  Display* display_;
+};
+
 // The first mapped window of `pid` in the tree under `parent`.
 std::optional<Window> mapped_window_of(Display* display, Window parent, pid_t pid) {
   Window root = 0;
@@ -114,22 +131,26 @@ std::optional<ProgramOnTheBus> program_on_the_bus(GDBusConnection* bus,
 bool press_control_key(pid_t pid, const char* key, std::chrono::seconds deadline) {
   const DisplayPtr display(XOpenDisplay(nullptr));
   if (!display) return false;
-  std::optional<Window> window;
-  const auto give_up_at = std::chrono::steady_clock::now() + deadline;
-  while (!(window = mapped_window_of(display.get(), DefaultRootWindow(display.get()), pid)) &&
-         std::chrono::steady_clock::now() < give_up_at) {
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  if (!window) return false;
-  XSetInputFocus(display.get(), *window, RevertToPointerRoot, CurrentTime);
   const KeyCode control = XKeysymToKeycode(display.get(), XStringToKeysym("Control_L"));
   const KeyCode pressed = XKeysymToKeycode(display.get(), XStringToKeysym(key));
-  XTestFakeKeyEvent(display.get(), control, True, CurrentTime);
-  XTestFakeKeyEvent(display.get(), pressed, True, CurrentTime);
-  XTestFakeKeyEvent(display.get(), pressed, False, CurrentTime);
-  XTestFakeKeyEvent(display.get(), control, False, CurrentTime);
-  XSync(display.get(), False);
-  return true;
+  const auto give_up_at = std::chrono::steady_clock::now() + deadline;
+  while (true) {
+    {
+      const ServerGrab grab(display.get());
+      if (const auto window =
+              mapped_window_of(display.get(), DefaultRootWindow(display.get()), pid)) {
+        XSetInputFocus(display.get(), *window, RevertToPointerRoot, CurrentTime);
+        XTestFakeKeyEvent(display.get(), control, True, CurrentTime);
+        XTestFakeKeyEvent(display.get(), pressed, True, CurrentTime);
+        XTestFakeKeyEvent(display.get(), pressed, False, CurrentTime);
+        XTestFakeKeyEvent(display.get(), control, False, CurrentTime);
+        XSync(display.get(), False);
+        return true;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= give_up_at) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 LauncherDock::LauncherDock()
