@@ -16,8 +16,6 @@ class ApplicationDelegate {
   ApplicationDelegate& operator=(const ApplicationDelegate&) = delete;
   ~ApplicationDelegate();
 
-  objc::id get() const { return object_.get(); }
-
  private:
   objc::Owned object_;
 };

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <string_view>
 #include <system_error>
 
 namespace brelm::shell::gtk {
@@ -19,10 +20,10 @@ bool asks_for_software_gl() {
   return gallium == "llvmpipe" || gallium == "softpipe";
 }
 
-std::optional<std::string_view> override_setting() {
+std::optional<std::string> override_setting() {
   const char* setting = g_getenv("BRELM_ACCELERATED_COMPOSITING");
   if (setting == nullptr) return std::nullopt;
-  return std::string_view(setting);
+  return std::string(setting);
 }
 
 }  // namespace

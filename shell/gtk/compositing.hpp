@@ -2,7 +2,7 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
+#include <string>
 
 namespace brelm::shell::gtk {
 
@@ -14,7 +14,8 @@ struct GraphicsMachine {
   // naming llvmpipe or softpipe).
   bool forces_software_gl = false;
   // BRELM_ACCELERATED_COMPOSITING: "on" or "off"; any other value leaves the choice to the machine.
-  std::optional<std::string_view> override_setting;
+  // A copy: the machine is read once and kept, while the environment may change after.
+  std::optional<std::string> override_setting;
 };
 
 // Whether web views should composite their pages with the GPU. Without a GPU the engine composites

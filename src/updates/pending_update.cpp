@@ -7,19 +7,30 @@ namespace brelm {
 
 namespace {
 
-std::mutex pending_mutex;
-std::optional<shell::updater::Update> pending;
+struct PendingSlot {
+  std::mutex mutex;
+  std::optional<shell::updater::Update> update;
+};
+
+// Never destroyed: a check runs detached on the async runtime and may store its update while the
+// process is already running its exit-time destructors.
+PendingSlot& pending() {
+  static PendingSlot* const slot = new PendingSlot;
+  return *slot;
+}
 
 }  // namespace
 
 void store_pending_update(shell::updater::Update update) {
-  const std::lock_guard lock(pending_mutex);
-  pending = std::move(update);
+  PendingSlot& slot = pending();
+  const std::lock_guard lock(slot.mutex);
+  slot.update = std::move(update);
 }
 
 std::optional<shell::updater::Update> take_pending_update() {
-  const std::lock_guard lock(pending_mutex);
-  return std::exchange(pending, std::nullopt);
+  PendingSlot& slot = pending();
+  const std::lock_guard lock(slot.mutex);
+  return std::exchange(slot.update, std::nullopt);
 }
 
 }  // namespace brelm

@@ -81,9 +81,12 @@ Result<std::filesystem::path> installed_folder(const App& app) {
   }
   // The whole folder is replaced: a prefix that other programs share (/usr, ~/.local) must never
   // be, and their programs would show in bin/.
+  // Stepped with an error code: a failed step of a range-for throws, which on the install's worker
+  // thread would end the program instead of failing the install.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(bin, error)) {
-    if (entry.path().filename() != executable->filename()) {
+  for (std::filesystem::directory_iterator entry(bin, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename() != executable->filename()) {
       return fail(fmt::format(
           "the program's folder {} holds other programs, so it cannot update itself: update it "
           "the way it was installed",

@@ -142,8 +142,8 @@ Result<HttpAnswer> http_get(const HttpGet& request, const BodySink& sink) {
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL,
-                   1L);  // worker threads: no SIGALRM for resolver time-outs
+  // The transfer runs on a worker thread: a SIGALRM for a resolver time-out would hit any thread.
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.limits.connect_timeout.count()));
   // Below one byte per second for the whole stall time: nothing arrived, so give up.

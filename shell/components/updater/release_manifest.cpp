@@ -135,9 +135,12 @@ std::vector<std::string> fallback_platforms(std::string_view os, std::string_vie
   return {fmt::format("{}-{}-app", os, arch), fmt::format("{}-{}", os, arch)};
 }
 
+// Never destroyed, like everything a check on the async runtime reads: the check may still run
+// while the process is running its exit-time destructors.
 const std::vector<std::string>& target_platforms() {
-  static const std::vector<std::string> keys = fallback_platforms(target_os(), target_arch());
-  return keys;
+  static const auto* const keys =
+      new std::vector<std::string>(fallback_platforms(target_os(), target_arch()));
+  return *keys;
 }
 
 Result<PlatformEntry> choose_download(const ReleaseManifest& manifest,

@@ -41,9 +41,11 @@ Result<void> restore_previous(const std::filesystem::path& aside,
 
 }  // namespace
 
+// Never destroyed: an install on the async runtime may be between its two moves while the process
+// is running its exit-time destructors.
 const FileMoves& system_file_moves() {
-  static const FileMoves moves{.exchange = exchange_paths, .move = move_path};
-  return moves;
+  static const auto* const moves = new FileMoves{.exchange = exchange_paths, .move = move_path};
+  return *moves;
 }
 
 std::filesystem::path previous_version_path(const std::filesystem::path& installed) {

@@ -120,15 +120,16 @@ void root_in(archive_entry* entry, const std::filesystem::path& into) {
 
 Result<std::filesystem::path> the_one_folder(const std::filesystem::path& into) {
   std::error_code error;
-  std::filesystem::directory_iterator entries(into, error);
-  if (error) return fail(fmt::format("{}: {}", into.string(), error.message()));
   std::optional<std::filesystem::path> folder;
-  for (const auto& entry : entries) {
-    if (folder || !entry.is_directory(error) || entry.is_symlink(error)) {
+  // Stepped with an error code, as a failed step of a range-for throws on the worker thread.
+  for (std::filesystem::directory_iterator entry(into, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (folder || !entry->is_directory(error) || entry->is_symlink(error)) {
       return fail("the update package must hold exactly one folder, the installed folder");
     }
-    folder = entry.path();
+    folder = entry->path();
   }
+  if (error) return fail(fmt::format("{}: {}", into.string(), error.message()));
   if (!folder) return fail("the update package must hold exactly one folder, the installed folder");
   return *folder;
 }

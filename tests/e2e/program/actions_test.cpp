@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/program/program_fixture.hpp"
@@ -90,7 +91,15 @@ TEST_F(ActionsEndToEnd, APageMenuItemReachesThePageMenuHookWithItsId) {
 )"));
   const auto program = start_program();
   ASSERT_EQ(wait_for_report(start_origin())["answer"]["ok"], true);
-  press_control("h");
+  // GTK takes up the keys of a changed bar when its loop is next idle, which on a busy machine can
+  // come after the answer has reached us: a press before it goes to the page. So the shortcut is
+  // pressed until the page hears of it.
+  const auto give_up_at = std::chrono::steady_clock::now() + kReportDeadline;
+  while (start_origin().requests_for("/report").size() < 2 &&
+         std::chrono::steady_clock::now() < give_up_at) {
+    press_control("h");
+    (void)start_origin().wait_for_request("/report", std::chrono::milliseconds(500), 2);
+  }
   EXPECT_EQ(wait_for_report(start_origin(), 2)["picked"], "say.hello");
 }
 
@@ -109,7 +118,14 @@ TEST_F(ActionsEndToEnd, TheDockMenuIsTheLauncherQuicklistAndItsClicksActAsTheMen
       program_on_the_bus().unique_name, fmt::format("application://{}.desktop", kIdentifier),
       kReportDeadline);
   ASSERT_TRUE(quicklist) << "the launcher entry never named a quicklist";
-  const auto items = dock_.items(*quicklist);
+  // The program names its quicklist at once but serves it once the menu server has the bus, a turn
+  // of its loop later: read until it answers, as a dock does when the menu's layout is announced.
+  std::vector<LauncherDock::Item> items;
+  const auto give_up_at = std::chrono::steady_clock::now() + kReportDeadline;
+  while ((items = dock_.items(*quicklist)).empty() &&
+         std::chrono::steady_clock::now() < give_up_at) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   std::vector<std::string> labels;
   for (const auto& item : items) labels.push_back(item.label);
   // A dbusmenu label marks a mnemonic with "_"; the title's own "_" is written "__".

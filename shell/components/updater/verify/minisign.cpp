@@ -65,7 +65,7 @@ bool signs_trusted_comment(const MinisignSignature& signature, const MinisignPub
 
 Result<void> verify_package(std::string_view public_key_base64, std::string_view signature_base64,
                             std::string_view announced_version, const DownloadedPackage& package) {
-  initialize_sodium();
+  if (!initialize_sodium()) return fail("libsodium could not be initialised");
   const auto key = read_encoded(public_key_base64, read_minisign_public_key);
   if (!key) return std::unexpected(key.error());
   const auto signature = read_encoded(signature_base64, read_minisign_signature);

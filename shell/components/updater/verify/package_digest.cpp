@@ -11,7 +11,8 @@ struct PackageDigest::State {
 };
 
 PackageDigest::PackageDigest() : state_(std::make_unique<State>()) {
-  initialize_sodium();
+  // Hashing needs no more than libsodium's portable code; verify_package reports a failure.
+  (void)initialize_sodium();
   crypto_generichash_blake2b_init(&state_->blake2b, nullptr, 0, Blake2b512{}.size());
 }
 

@@ -2,13 +2,11 @@
 
 #include <sodium.h>
 
-#include <stdexcept>
-
 namespace brelm::shell::updater {
 
-void initialize_sodium() {
+bool initialize_sodium() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready) throw std::runtime_error("libsodium could not be initialised");
+  return ready;
 }
 
 }  // namespace brelm::shell::updater
