@@ -3,13 +3,11 @@
 #include <string>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/launcher_entry.hpp"
 
 namespace brelm::shell::gtk {
 
 namespace {
-
-constexpr const char* kLauncherEntryInterface = "com.canonical.Unity.LauncherEntry";
-constexpr const char* kLauncherEntryPath = "/com/canonical/unity/launcherentry/brelm";
 
 // The count a dock shows: none when it hides the badge.
 std::optional<std::int64_t> shown(std::optional<std::int64_t> count) {
@@ -37,10 +35,7 @@ void Badge::set(std::optional<std::int64_t> count, GDBusConnection* bus) {
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(visible ? *count : 0));
   g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(visible));
-  const std::string app_uri = "application://" + application_id_ + ".desktop";
-  g_dbus_connection_emit_signal(session.get(), nullptr, kLauncherEntryPath, kLauncherEntryInterface,
-                                "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &properties),
-                                nullptr);
+  publish_launcher_entry(session.get(), application_id_, &properties);
 }
 
 }  // namespace brelm::shell::gtk

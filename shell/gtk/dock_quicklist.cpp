@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "platform/appkit/application_delegate.hpp"
+#include "shell/gtk/launcher_entry.hpp"
 
 namespace brelm::shell::gtk {
 
 namespace {
 
-constexpr const char* kLauncherEntryInterface = "com.canonical.Unity.LauncherEntry";
-constexpr const char* kLauncherEntryPath = "/com/canonical/unity/launcherentry/brelm";
 constexpr const char* kDockMenuPath = "/com/canonical/unity/launcherentry/brelm/quicklist";
 
 // AppKit shows a title as it is; a dbusmenu label reads "_" as the mark of a mnemonic, "__" as "_".
@@ -51,9 +50,7 @@ void DockQuicklist::refresh(GDBusConnection* bus) {
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&properties, "{sv}", "quicklist",
                         g_variant_new_string(menu_ ? kDockMenuPath : ""));
-  const std::string app_uri = "application://" + application_id_ + ".desktop";
-  g_dbus_connection_emit_signal(bus, nullptr, kLauncherEntryPath, kLauncherEntryInterface, "Update",
-                                g_variant_new("(sa{sv})", app_uri.c_str(), &properties), nullptr);
+  publish_launcher_entry(bus, application_id_, &properties);
 }
 
 void DockQuicklist::export_delegate_menu() {
