@@ -2,9 +2,9 @@
 // test's observer server, on the 127.0.0.1 port in BRELM_E2E_OBSERVER, what the program shows that
 // no page can report by itself: the address of every page load a web view finishes, posted to
 // /loaded (the offline screen is a data: page that reaches no server); the title of every window
-// the program shows or hides, posted to /mapped (the print dialog) or /unmapped (the window
-// manager, unlike the program, can take a window off the screen without either); and the address
-// of every page whose
+// that comes on screen, posted to /mapped (the print dialog), and of every window the program
+// hides, posted to /hidden (the window manager can take a window off the screen too, and that is
+// not the program hiding it); and the address of every page whose
 // printing the web engine starts on its own rather than at the program's request, posted to
 // /engine-print. Each post is answered before the program goes on, so the test sees them in the
 // order they happened.
@@ -77,9 +77,9 @@ gboolean on_engine_print(GSignalInvocationHint* /*hint*/, guint /*count*/, const
   return TRUE;
 }
 
-// Hooked to GtkWidget's "map" or "unmap" with the path to post windows' titles to.
-gboolean on_map_or_unmap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
-                         gpointer path) {
+// Hooked to GtkWidget's "map" or "hide" with the path to post windows' titles to.
+gboolean on_window_signal(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
+                          gpointer path) {
   auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
   if (GTK_IS_WINDOW(widget)) {
     const char* title = gtk_window_get_title(GTK_WINDOW(widget));
@@ -104,8 +104,8 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint* /*argc*/, gchar*** /*argv*
                              on_load_changed, nullptr, nullptr);
   g_signal_add_emission_hook(g_signal_lookup("print", WEBKIT_TYPE_WEB_VIEW), 0, on_engine_print,
                              nullptr, nullptr);
-  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_map_or_unmap,
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_window_signal,
                              const_cast<char*>("/mapped"), nullptr);
-  g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, on_map_or_unmap,
-                             const_cast<char*>("/unmapped"), nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("hide", GTK_TYPE_WIDGET), 0, on_window_signal,
+                             const_cast<char*>("/hidden"), nullptr);
 }

@@ -60,7 +60,7 @@ class ProgramEndToEnd : public ::testing::Test {
   ProgramEndToEnd() {
     observer_.route("/loaded", kNoContent);
     observer_.route("/mapped", kNoContent);
-    observer_.route("/unmapped", kNoContent);
+    observer_.route("/hidden", kNoContent);
     observer_.route("/engine-print", kNoContent);
     ::setenv("BRELM_E2E_START_ADDRESS", start_origin_->url("/").c_str(), 1);
     ::setenv("BRELM_E2E_OBSERVER", std::to_string(observer_.port()).c_str(), 1);
@@ -113,7 +113,7 @@ class ProgramEndToEnd : public ::testing::Test {
   // Waits until the program has hidden a window titled `title` for the count-th time (the window
   // manager can take a window off the screen without this).
   void wait_for_window_hidden(std::string_view title, std::size_t count = 1) {
-    wait_for_observed("/unmapped", title, count,
+    wait_for_observed("/hidden", title, count,
                       [title](const std::string& hidden) { return hidden == title; });
   }
 
