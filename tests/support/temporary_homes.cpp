@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/file/unique_fd.hpp"
+
 namespace brelm::testing {
 
 namespace {
@@ -29,13 +31,12 @@ std::vector<pid_t> child_processes() {
 // Kills `child` and waits until it has ended, without reaping it: whoever started it (the web
 // engine, through GLib) still does.
 void end(pid_t child) {
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-  if (pidfd < 0) return;  // already gone
-  ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
-  pollfd ended{.fd = pidfd, .events = POLLIN, .revents = 0};
+  const file::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+  if (!pidfd.valid()) return;  // already gone
+  ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0);
+  pollfd ended{.fd = pidfd.get(), .events = POLLIN, .revents = 0};
   while (::poll(&ended, 1, -1) < 0) {
   }
-  ::close(pidfd);
 }
 
 }  // namespace
