@@ -6,10 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/file/unique_fd.hpp"
@@ -41,26 +39,16 @@ void end(pid_t child) {
 
 }  // namespace
 
-TemporaryHomes::TemporaryHomes(std::string_view prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  root_ = pattern;
+TemporaryHomes::TemporaryHomes(std::string_view prefix) : folder_(prefix) {
   for (const auto* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-    std::filesystem::create_directories(root_ / name);
-    ::setenv(name, (root_ / name).c_str(), 1);
+    std::filesystem::create_directories(root() / name);
+    ::setenv(name, (root() / name).c_str(), 1);
   }
 }
 
+// The folder goes after this, once no child can write into it any more.
 TemporaryHomes::~TemporaryHomes() {
   for (const pid_t child : child_processes()) end(child);
-  std::error_code failed;
-  std::filesystem::remove_all(root_, failed);
-  if (failed)
-    std::fprintf(stderr, "could not remove %s: %s\n", root_.c_str(), failed.message().c_str());
 }
 
 }  // namespace brelm::testing
