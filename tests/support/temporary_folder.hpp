@@ -9,7 +9,8 @@ namespace brelm::testing {
 
 // A new, empty folder in the system's temporary folder, removed with everything in it when this
 // goes. It is named `prefix` followed by a unique ending that mkdtemp picks, so that two copies of
-// a suite running at once never share one.
+// a suite running at once never share one. A death test's child, which runs its test again and
+// ends without cleaning up, is given the folder its parent made for the same prefix instead.
 class TemporaryFolder {
  public:
   // Aborts the test program when no folder can be made.
