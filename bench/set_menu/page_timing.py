@@ -16,17 +16,19 @@ folders; the first round is a warm-up. Prints, per program and row, the median, 
 the two programs' medians within each round, as median [min-max]).
 """
 import argparse
-import http.server
 import json
 import os
 import shlex
 import shutil
 import signal
-import socketserver
 import statistics
 import subprocess
+import sys
 import tempfile
 import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from program_bench import QuietHandler, program_homes, serve  # noqa: E402
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>set_menu timing</title></head>
 <body><p>Timing set_menu.</p><script>
@@ -67,33 +69,23 @@ const timed = async (args) => {
 })();
 </script></body></html>"""
 
+HTML = "text/html; charset=utf-8"
 ROWS = ("changing", "identical")
 reports = []
 reported = threading.Event()
 
 
 def handler_for(page):
-    class Handler(http.server.BaseHTTPRequestHandler):
+    class Handler(QuietHandler):
         def do_GET(self):
-            self.answer(page)
+            self.answer(200, page, HTML)
 
         def do_POST(self):
             report = json.loads(self.rfile.read(int(self.headers["Content-Length"])))
             # Answered before the report is taken, since taking it ends the program.
-            self.answer(b"ok")
+            self.answer(200, b"ok", HTML)
             reports.append(report)
             reported.set()
-
-        def answer(self, body):
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.send_header("Content-Length", str(len(body)))
-            self.send_header("Cache-Control", "no-store")
-            self.end_headers()
-            self.wfile.write(body)
-
-        def log_message(self, *args):
-            pass
 
     return Handler
 
@@ -101,9 +93,7 @@ def handler_for(page):
 def one_run(command, timeout):
     reported.clear()
     home = tempfile.mkdtemp(prefix="set-menu-bench-")
-    environment = dict(os.environ)
-    for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
-        environment[name] = os.path.join(home, name)
+    environment = dict(os.environ, **program_homes(home))
     program = subprocess.Popen(shlex.split(command), env=environment, start_new_session=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -134,11 +124,8 @@ def main():
     options = parser.parse_args()
     programs = [program.split("=", 1) for program in options.programs]
 
-    socketserver.ThreadingTCPServer.allow_reuse_address = True
     page = (PAGE % {"calls": options.calls}).encode()
-    server = socketserver.ThreadingTCPServer(("127.0.0.1", options.port), handler_for(page))
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(("127.0.0.1", options.port), handler_for(page))
 
     results = {name: [] for name, _ in programs}
     for _ in range(options.rounds + 1):  # the first round is a warm-up

@@ -6,7 +6,6 @@ The release is served through the proxy of the environment; the package holds th
 program and an incompressible payload."""
 import argparse
 import base64
-import http.server
 import os
 import shutil
 import statistics
@@ -16,6 +15,9 @@ import tarfile
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from program_bench import QuietHandler, program_homes, serve  # noqa: E402
 
 RELEASES = "http://releases.brelm.test"
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>update bench</title></head>
@@ -42,7 +44,7 @@ class Run:
 
 
 def page_handler(run):
-    class Handler(http.server.BaseHTTPRequestHandler):
+    class Handler(QuietHandler):
         def do_GET(self):
             if self.path == "/go":
                 self.answer(200 if run.events["go"].is_set() else 404, b"")
@@ -59,22 +61,11 @@ def page_handler(run):
                 run.events[name].set()
             self.answer(204, b"")
 
-        def answer(self, status, body, kind="text/plain"):
-            self.send_response(status)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.send_header("Cache-Control", "no-store")
-            self.end_headers()
-            self.wfile.write(body)
-
-        def log_message(self, *args):
-            pass
-
     return Handler
 
 
 def release_handler(run, manifest, package):
-    class Handler(http.server.BaseHTTPRequestHandler):
+    class Handler(QuietHandler):
         def do_GET(self):
             if self.path == RELEASES + "/latest.json":
                 run.events["ready"].wait(60)  # the page listens before the check can end
@@ -93,16 +84,7 @@ def release_handler(run, manifest, package):
                 self.send_response(404)
                 self.end_headers()
 
-        def log_message(self, *args):
-            pass
-
     return Handler
-
-
-def serve(address, handler):
-    server = http.server.ThreadingHTTPServer(address, handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def status_kib(pid, field):
@@ -154,10 +136,7 @@ def main():
         run = Run()
         serve(("127.0.0.1", arguments.port), page_handler(run))
         releases = serve(("127.0.0.1", 0), release_handler(run, manifest, package))
-        environment = dict(os.environ,
-                           XDG_DATA_HOME=os.path.join(folder, "data"),
-                           XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                           XDG_CACHE_HOME=os.path.join(folder, "cache"),
+        environment = dict(os.environ, **program_homes(folder),
                            http_proxy="http://127.0.0.1:%d" % releases.server_address[1],
                            no_proxy="127.0.0.1,localhost")
         child = subprocess.Popen([program], env=environment)

@@ -12,24 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "base/file/unique_fd.hpp"
+
 namespace brelm {
 
 namespace {
-
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // Waits for the non-blocking connect to finish; a wait interrupted by a signal goes on with the
 // time that remains.
@@ -52,12 +39,12 @@ bool wait_connected(int fd) {
 }
 
 bool connects(const ResolvedAddress& candidate) {
-  Socket socket(
+  const file::UniqueFd socket(
       ::socket(candidate.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!socket.valid()) return false;
   const auto* address = reinterpret_cast<const sockaddr*>(&candidate.address);
-  if (::connect(socket.fd(), address, candidate.length) == 0) return true;
-  return errno == EINPROGRESS && wait_connected(socket.fd());
+  if (::connect(socket.get(), address, candidate.length) == 0) return true;
+  return errno == EINPROGRESS && wait_connected(socket.get());
 }
 
 struct AddrInfoDeleter {

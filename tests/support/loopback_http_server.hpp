@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/http_message.hpp"
+#include "tests/support/loopback_listener.hpp"
+
 namespace brelm::testing {
 
 // A small HTTP/1.1 server on a loopback address, for tests that drive a real web view or the real
@@ -17,11 +20,7 @@ namespace brelm::testing {
 // connection after one answer, and records every request it read.
 class LoopbackHttpServer {
  public:
-  struct Request {
-    std::string method;
-    std::string target;                          // as sent: path and query
-    std::string path;                            // without the query
-    std::map<std::string, std::string> headers;  // names in lower case
+  struct Request : RequestHead {
     std::string body;
   };
 
@@ -54,7 +53,7 @@ class LoopbackHttpServer {
   // The routes served now, by path.
   std::map<std::string, Response> routes() const;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return listener_.port(); }
   // "http://<address>:<port><path>"
   std::string url(const std::string& path) const;
 
@@ -69,13 +68,16 @@ class LoopbackHttpServer {
                                           std::size_t nth = 1) const;
 
  private:
+  struct Connection;
+
   void serve();
+  // Reads what has arrived on `connection` and answers once the request is whole; true when the
+  // connection is done with.
+  bool receive(Connection& connection);
   void answer(int connection, const Request& request);
 
   std::string address_;
-  int listener_ = -1;
-  int wake_ = -1;  // eventfd that ends serve()
-  std::uint16_t port_ = 0;
+  LoopbackListener listener_;
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
   std::map<std::string, Response> routes_;

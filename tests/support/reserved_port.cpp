@@ -1,7 +1,5 @@
 #include "tests/support/reserved_port.hpp"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "tests/support/loopback_socket.hpp"
@@ -11,10 +9,6 @@ namespace brelm::testing {
 ReservedPort::ReservedPort(std::string address)
     : address_(std::move(address)),
       socket_(bind_loopback_socket(address_, 0)),
-      port_(bound_port(socket_)) {}
-
-ReservedPort::~ReservedPort() {
-  ::close(socket_);
-}
+      port_(bound_port(socket_.get())) {}
 
 }  // namespace brelm::testing

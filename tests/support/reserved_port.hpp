@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file/unique_fd.hpp"
+
 namespace brelm::testing {
 
 // An ephemeral TCP port on a loopback address, held for the life of this object by a socket that is
@@ -15,14 +17,13 @@ class ReservedPort {
   explicit ReservedPort(std::string address = "127.0.0.1");
   ReservedPort(const ReservedPort&) = delete;
   ReservedPort& operator=(const ReservedPort&) = delete;
-  ~ReservedPort();
 
   const std::string& address() const { return address_; }
   std::uint16_t port() const { return port_; }
 
  private:
   std::string address_;
-  int socket_ = -1;
+  file::UniqueFd socket_;
   std::uint16_t port_ = 0;
 };
 

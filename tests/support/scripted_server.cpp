@@ -1,33 +1,23 @@
 #include "tests/support/scripted_server.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <string_view>
 
 #include "tests/support/command.hpp"
+#include "tests/support/http_message.hpp"
+#include "tests/support/loopback_socket.hpp"
 
 namespace brelm::testing {
 
 namespace {
-
-[[noreturn]] void give_up(const char* what) {
-  std::perror(what);
-  std::abort();
-}
 
 struct SslContextDeleter {
   void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
@@ -36,34 +26,13 @@ struct SslDeleter {
   void operator()(SSL* ssl) const { SSL_free(ssl); }
 };
 
-std::string lower(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::optional<ScriptedServer::Request> parse_head(std::string_view head) {
-  ScriptedServer::Request request;
-  const auto line_end = head.find("\r\n");
-  const std::string_view line = head.substr(0, line_end);
-  const auto first = line.find(' ');
-  const auto second = line.find(' ', first + 1);
-  if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
-  request.method = line.substr(0, first);
-  request.target = line.substr(first + 1, second - first - 1);
-  request.route = request.target.substr(0, request.target.find('?'));
-  std::string_view rest = line_end == std::string_view::npos ? "" : head.substr(line_end + 2);
-  while (!rest.empty()) {
-    const auto end = rest.find("\r\n");
-    const std::string_view header = rest.substr(0, end);
-    if (const auto colon = header.find(':'); colon != std::string_view::npos) {
-      std::string_view value = header.substr(colon + 1);
-      while (value.starts_with(' ')) value.remove_prefix(1);
-      request.headers[lower(std::string(header.substr(0, colon)))] = std::string(value);
-    }
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 2);
-  }
-  return request;
+std::optional<ScriptedServer::Request> parse_request(std::string_view head) {
+  auto parsed = parse_request_head(head);
+  if (!parsed) return std::nullopt;
+  return ScriptedServer::Request{.method = std::move(parsed->method),
+                                 .target = std::move(parsed->target),
+                                 .route = std::move(parsed->path),
+                                 .headers = std::move(parsed->headers)};
 }
 
 }  // namespace
@@ -75,10 +44,10 @@ struct ScriptedServer::TlsContext {
 // One accepted socket, plain or wrapped in TLS.
 class ScriptedServer::Connection {
  public:
-  Connection(int fd, const TlsContext* tls) : fd_(fd) {
+  Connection(file::UniqueFd socket, const TlsContext* tls) : socket_(std::move(socket)) {
     if (tls == nullptr) return;
     ssl_.reset(SSL_new(tls->context.get()));
-    SSL_set_fd(ssl_.get(), fd_);
+    SSL_set_fd(ssl_.get(), socket_.get());
     if (SSL_accept(ssl_.get()) != 1) failed_ = true;
   }
   Connection(const Connection&) = delete;
@@ -91,21 +60,21 @@ class ScriptedServer::Connection {
 
   // The request head, up to the blank line; none when the peer went away first.
   std::optional<std::string> read_head() {
-    std::string buffer;
+    std::string received;
     char chunk[4096];
-    while (buffer.find("\r\n\r\n") == std::string::npos) {
-      const long got =
-          ssl_ ? SSL_read(ssl_.get(), chunk, sizeof chunk) : ::recv(fd_, chunk, sizeof chunk, 0);
+    for (;;) {
+      if (const auto length = request_head_length(received)) return received.substr(0, *length);
+      const long got = ssl_ ? SSL_read(ssl_.get(), chunk, sizeof chunk)
+                            : ::recv(socket_.get(), chunk, sizeof chunk, 0);
       if (got <= 0) return std::nullopt;
-      buffer.append(chunk, static_cast<std::size_t>(got));
+      received.append(chunk, static_cast<std::size_t>(got));
     }
-    return buffer.substr(0, buffer.find("\r\n\r\n"));
   }
 
   bool write(std::string_view data) {
+    if (!ssl_) return send_all(socket_.get(), data);
     while (!data.empty()) {
-      const long written = ssl_ ? SSL_write(ssl_.get(), data.data(), static_cast<int>(data.size()))
-                                : ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      const int written = SSL_write(ssl_.get(), data.data(), static_cast<int>(data.size()));
       if (written <= 0) return false;
       data.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -113,7 +82,7 @@ class ScriptedServer::Connection {
   }
 
  private:
-  int fd_;
+  file::UniqueFd socket_;
   std::unique_ptr<SSL, SslDeleter> ssl_;
   bool failed_ = false;
 };
@@ -128,22 +97,6 @@ ScriptedServer::ScriptedServer(std::optional<Tls> tls) {
       std::abort();
     }
   }
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) give_up("socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    give_up("bind");
-  }
-  if (::listen(listener_, 64) != 0) give_up("listen");
-  socklen_t size = sizeof address;
-  if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    give_up("getsockname");
-  }
-  port_ = ntohs(address.sin_port);
-  wake_ = ::eventfd(0, EFD_CLOEXEC);
-  if (wake_ < 0) give_up("eventfd");
   acceptor_ = std::thread([this] { accept_loop(); });
 }
 
@@ -153,12 +106,9 @@ ScriptedServer::~ScriptedServer() {
     stopped_ = true;
   }
   stopped_signal_.notify_all();
-  const std::uint64_t one = 1;
-  if (::write(wake_, &one, sizeof one) < 0) std::perror("eventfd write");
+  listener_.stop();
   acceptor_.join();
   for (auto& connection : connections_) connection.join();
-  ::close(wake_);
-  ::close(listener_);
 }
 
 void ScriptedServer::route(const std::string& route, Handler handler) {
@@ -171,7 +121,7 @@ void ScriptedServer::route(const std::string& route, Response response) {
 }
 
 std::string ScriptedServer::url(const std::string& path) const {
-  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) + path;
 }
 
 std::vector<ScriptedServer::Request> ScriptedServer::requests() const {
@@ -185,13 +135,11 @@ std::size_t ScriptedServer::count(const std::string& route) const {
 }
 
 void ScriptedServer::accept_loop() {
-  for (;;) {
-    pollfd watched[] = {{wake_, POLLIN, 0}, {listener_, POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0) continue;
-    if (watched[0].revents != 0) return;
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    connections_.emplace_back([this, fd] { serve(fd); });
+  while (listener_.wait()) {
+    file::UniqueFd accepted = listener_.accept();
+    if (!accepted.valid()) continue;
+    connections_.emplace_back(
+        [this, socket = std::move(accepted)]() mutable { serve(std::move(socket)); });
   }
 }
 
@@ -213,36 +161,30 @@ ScriptedServer::Response ScriptedServer::answer_for(const Request& request) {
   return handler(request);
 }
 
-void ScriptedServer::serve(int fd) {
-  {
-    Connection connection(fd, tls_.get());
-    const auto head = connection.failed() ? std::nullopt : connection.read_head();
-    const auto request = head ? parse_head(*head) : std::nullopt;
-    if (request) {
-      const Response response = answer_for(*request);
-      if (response.silent) {
-        wait_until_stopped();
-      } else {
-        std::string body = response.body;
-        if (!response.body_file.empty()) {
-          std::ifstream in(response.body_file, std::ios::binary);
-          body.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        std::string head_text =
-            "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
-        for (const auto& [name, value] : response.headers)
-          head_text += name + ": " + value + "\r\n";
-        head_text += "\r\n";
-        const std::size_t sent = std::min(body.size(), response.stall_after.value_or(body.size()));
-        if (connection.write(head_text) && request->method != "HEAD") {
-          connection.write(std::string_view(body).substr(0, sent));
-        }
-        if (response.stall_after) wait_until_stopped();
-      }
-    }
+void ScriptedServer::serve(file::UniqueFd socket) {
+  Connection connection(std::move(socket), tls_.get());
+  const auto head = connection.failed() ? std::nullopt : connection.read_head();
+  const auto request = head ? parse_request(*head) : std::nullopt;
+  if (!request) return;
+  const Response response = answer_for(*request);
+  if (response.silent) {
+    wait_until_stopped();
+    return;
   }
-  ::close(fd);
+  std::string body = response.body;
+  if (!response.body_file.empty()) {
+    std::ifstream in(response.body_file, std::ios::binary);
+    body.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::pair<std::string, std::string>> headers = {
+      {"Content-Length", std::to_string(body.size())}, {"Connection", "close"}};
+  headers.insert(headers.end(), response.headers.begin(), response.headers.end());
+  const std::size_t sent = std::min(body.size(), response.stall_after.value_or(body.size()));
+  if (connection.write(response_head(response.status, response.reason, headers)) &&
+      request->method != "HEAD") {
+    connection.write(std::string_view(body).substr(0, sent));
+  }
+  if (response.stall_after) wait_until_stopped();
 }
 
 ScriptedServer::Response ScriptedServer::Response::with_status(int code, std::string reason) {

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/file/unique_fd.hpp"
+#include "tests/support/loopback_listener.hpp"
+
 namespace brelm::testing {
 
 // A loopback HTTP or HTTPS server on 127.0.0.1 with an ephemeral port whose answers are functions,
@@ -63,7 +66,7 @@ class ScriptedServer {
   void route(const std::string& route, Handler handler);
   void route(const std::string& route, Response response);
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return listener_.port(); }
   // "http(s)://127.0.0.1:<port><path>"
   std::string url(const std::string& path) const;
   std::vector<Request> requests() const;
@@ -74,14 +77,12 @@ class ScriptedServer {
   class Connection;
 
   void accept_loop();
-  void serve(int fd);
+  void serve(file::UniqueFd socket);
   Response answer_for(const Request& request);
   void wait_until_stopped();
 
   std::shared_ptr<TlsContext> tls_;
-  int listener_ = -1;
-  int wake_ = -1;
-  std::uint16_t port_ = 0;
+  LoopbackListener listener_{"127.0.0.1", 0};
   mutable std::mutex mutex_;
   std::condition_variable stopped_signal_;
   bool stopped_ = false;

@@ -6,11 +6,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
+
+#include "base/file/unique_fd.hpp"
 
 namespace brelm::testing {
 
@@ -29,37 +29,26 @@ std::vector<pid_t> child_processes() {
 // Kills `child` and waits until it has ended, without reaping it: whoever started it (the web
 // engine, through GLib) still does.
 void end(pid_t child) {
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-  if (pidfd < 0) return;  // already gone
-  ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
-  pollfd ended{.fd = pidfd, .events = POLLIN, .revents = 0};
+  const file::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+  if (!pidfd.valid()) return;  // already gone
+  ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0);
+  pollfd ended{.fd = pidfd.get(), .events = POLLIN, .revents = 0};
   while (::poll(&ended, 1, -1) < 0) {
   }
-  ::close(pidfd);
 }
 
 }  // namespace
 
-TemporaryHomes::TemporaryHomes(std::string_view prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  root_ = pattern;
+TemporaryHomes::TemporaryHomes(std::string_view prefix) : folder_(prefix) {
   for (const auto* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-    std::filesystem::create_directories(root_ / name);
-    ::setenv(name, (root_ / name).c_str(), 1);
+    std::filesystem::create_directories(root() / name);
+    ::setenv(name, (root() / name).c_str(), 1);
   }
 }
 
+// The folder goes after this, once no child can write into it any more.
 TemporaryHomes::~TemporaryHomes() {
   for (const pid_t child : child_processes()) end(child);
-  std::error_code failed;
-  std::filesystem::remove_all(root_, failed);
-  if (failed)
-    std::fprintf(stderr, "could not remove %s: %s\n", root_.c_str(), failed.message().c_str());
 }
 
 }  // namespace brelm::testing

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "tests/support/temporary_folder.hpp"
+
 namespace brelm::testing {
 
 // Fresh XDG data, cache and configuration homes in a new folder of the temporary folder, unique
@@ -18,10 +20,10 @@ class TemporaryHomes {
   TemporaryHomes& operator=(const TemporaryHomes&) = delete;
   ~TemporaryHomes();
 
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.path(); }
 
  private:
-  std::filesystem::path root_;
+  TemporaryFolder folder_;
 };
 
 }  // namespace brelm::testing

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "shell/components/file_descriptor.hpp"
+#include "base/file/unique_fd.hpp"
 #include "shell/components/updater/staging.hpp"
 
 namespace brelm::shell::updater {
@@ -36,8 +36,8 @@ std::string size_text(std::uint64_t bytes) {
 Result<DownloadedPackage> download_package(const HttpGet& request,
                                            const std::filesystem::path& file,
                                            std::uint64_t max_bytes) {
-  FileDescriptor output(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (output.get() < 0) return std::unexpected(system_error(file.string(), errno));
+  brelm::file::UniqueFd output(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!output.valid()) return std::unexpected(system_error(file.string(), errno));
   PackageDigest digest;
   std::uint64_t received = 0;
   auto answer = http_get(request, [&](std::span<const std::byte> piece) -> Result<void> {

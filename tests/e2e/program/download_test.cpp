@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/file/unique_fd.hpp"
 #include "tests/e2e/program/program_fixture.hpp"
 
 namespace brelm {
@@ -23,21 +24,20 @@ std::string content_of(const std::filesystem::path& file) {
 // closed or moved in; gives whether it did before the deadline.
 bool wait_for_content(const std::filesystem::path& file, const std::string& content,
                       std::chrono::seconds deadline) {
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  if (watch < 0) return false;
-  ::inotify_add_watch(watch, file.parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+  const file::UniqueFd watch(::inotify_init1(IN_CLOEXEC));
+  if (!watch.valid()) return false;
+  ::inotify_add_watch(watch.get(), file.parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
   const auto give_up_at = std::chrono::steady_clock::now() + deadline;
   bool arrived = content_of(file) == content;
   while (!arrived && std::chrono::steady_clock::now() < give_up_at) {
-    pollfd readable{.fd = watch, .events = POLLIN, .revents = 0};
+    pollfd readable{.fd = watch.get(), .events = POLLIN, .revents = 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         give_up_at - std::chrono::steady_clock::now());
     if (::poll(&readable, 1, static_cast<int>(std::max<long>(left.count(), 0))) != 1) break;
     char events[4096];
-    if (::read(watch, events, sizeof events) <= 0) break;
+    if (::read(watch.get(), events, sizeof events) <= 0) break;
     arrived = content_of(file) == content;
   }
-  ::close(watch);
   return arrived;
 }
 

@@ -20,44 +20,32 @@
 #include <string>
 #include <string_view>
 
+#include "base/file/unique_fd.hpp"
+
 namespace {
 
 std::uint16_t observer_port = 0;
 
-class Socket {
- public:
-  Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 void post(std::string_view path, std::string_view body) {
-  const Socket connection;
+  const brelm::file::UniqueFd connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in observer{};
   observer.sin_family = AF_INET;
   observer.sin_port = htons(observer_port);
   observer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connection.fd() < 0 ||
-      ::connect(connection.fd(), reinterpret_cast<sockaddr*>(&observer), sizeof observer) != 0) {
+  if (!connection.valid() ||
+      ::connect(connection.get(), reinterpret_cast<sockaddr*>(&observer), sizeof observer) != 0) {
     return;
   }
   std::string request = "POST " + std::string(path) + " HTTP/1.1\r\nHost: observer\r\n";
   request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   request += body;
   for (std::string_view unsent = request; !unsent.empty();) {
-    const auto sent = ::send(connection.fd(), unsent.data(), unsent.size(), MSG_NOSIGNAL);
+    const auto sent = ::send(connection.get(), unsent.data(), unsent.size(), MSG_NOSIGNAL);
     if (sent <= 0) return;
     unsent.remove_prefix(static_cast<std::size_t>(sent));
   }
   char answer[512];
-  while (::recv(connection.fd(), answer, sizeof answer, 0) > 0) {
+  while (::recv(connection.get(), answer, sizeof answer, 0) > 0) {
   }
 }
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <vector>
 
+#include "base/file/unique_fd.hpp"
+
 extern char** environ;
 
 namespace brelm::testing {
@@ -37,7 +39,9 @@ std::string read_display_number(int from) {
 PrivateDisplay::PrivateDisplay(int width, int height) {
   int pipe_ends[2] = {-1, -1};
   if (::pipe(pipe_ends) != 0) return;
-  const std::string descriptor = std::to_string(pipe_ends[1]);
+  const file::UniqueFd read_end(pipe_ends[0]);
+  file::UniqueFd write_end(pipe_ends[1]);
+  const std::string descriptor = std::to_string(write_end.get());
   const std::string screen = fmt::format("{}x{}x24", width, height);
   std::vector<std::string> arguments{"Xvfb", "-displayfd", descriptor,  "-screen",
                                      "0",    screen,       "-nolisten", "tcp"};
@@ -46,15 +50,15 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  posix_spawn_file_actions_addclose(&actions, read_end.get());
   if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_ends[1]);
+  // Only Xvfb may hold the write end now, so that reading ends if it dies before writing.
+  write_end.close();
   if (pid_ > 0) {
-    const std::string number = read_display_number(pipe_ends[0]);
+    const std::string number = read_display_number(read_end.get());
     if (!number.empty()) name_ = ":" + number;
   }
-  ::close(pipe_ends[0]);
 }
 
 PrivateDisplay::~PrivateDisplay() {

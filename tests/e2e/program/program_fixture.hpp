@@ -25,6 +25,7 @@
 #include "tests/e2e/program/running_program.hpp"
 #include "tests/support/loopback_http_server.hpp"
 #include "tests/support/reserved_port.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace brelm {
 
@@ -66,12 +67,10 @@ class ProgramEndToEnd : public ::testing::Test {
     ::setenv("BRELM_E2E_OBSERVER", std::to_string(observer_.port()).c_str(), 1);
     ::setenv("GTK_MODULES", BRELM_E2E_OBSERVER_MODULE, 1);
   }
-  void SetUp() override { home_ = unique_folder(); }
   // Every program started here has ended, with all its processes, by now: nothing writes under
   // the folder any more.
   void TearDown() override {
-    std::error_code failed;
-    std::filesystem::remove_all(home_, failed);
+    const std::error_code failed = home_folder_.remove();
     EXPECT_FALSE(failed) << "could not remove " << home_ << ": " << failed.message();
   }
 
@@ -144,24 +143,12 @@ class ProgramEndToEnd : public ::testing::Test {
     return *start_origin_;
   }
 
-  std::filesystem::path home_;
+  testing::TemporaryFolder home_folder_{testing::current_test_prefix("brelm-e2e")};
+  const std::filesystem::path home_ = home_folder_.path();
 
  private:
   inline static const LoopbackHttpServer::Response kNoContent{
       .status = 204, .content_type = "text/plain", .body = {}, .headers = {}};
-
-  // Unique even when two copies of the suite share the temporary folder.
-  static std::filesystem::path unique_folder() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ranges::replace(name, '/', '-');
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / fmt::format("brelm-e2e-{}-XXXXXX", name))
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "could not make a folder like " << pattern;
-    }
-    return pattern;
-  }
 
   LoopbackHttpServer::Options start_origin_options() const {
     return {.address = start_port_.address(), .port = start_port_.port()};

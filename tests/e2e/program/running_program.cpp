@@ -103,8 +103,8 @@ RunningProgram::RunningProgram(const std::filesystem::path& executable,
   // Also here, so that the group exists before anything signals it.
   ::setpgid(child, child);
   pid_ = child;
-  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-  if (pidfd_ < 0) give_up("pidfd_open");
+  pidfd_ = file::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (!pidfd_.valid()) give_up("pidfd_open");
 }
 
 RunningProgram::~RunningProgram() {
@@ -113,13 +113,12 @@ RunningProgram::~RunningProgram() {
     ::waitpid(pid_, nullptr, 0);
     reap_group(pid_);
   }
-  ::close(pidfd_);
 }
 
 std::optional<int> RunningProgram::wait_for_exit(std::chrono::seconds deadline) {
   if (ended_) return exit_code_;
   const auto give_up_at = std::chrono::steady_clock::now() + deadline;
-  pollfd watched{.fd = pidfd_, .events = POLLIN, .revents = 0};
+  pollfd watched{.fd = pidfd_.get(), .events = POLLIN, .revents = 0};
   const int ready =
       ::poll(&watched, 1, static_cast<int>(std::chrono::milliseconds(deadline).count()));
   if (ready <= 0) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file/unique_fd.hpp"
+
 namespace brelm::testing {
 
 // The real program, started as a child process with its own data, configuration and cache folders
@@ -33,7 +35,7 @@ class RunningProgram {
 
  private:
   pid_t pid_ = -1;  // also the process group's id
-  int pidfd_ = -1;
+  file::UniqueFd pidfd_{-1};
   bool ended_ = false;
   std::optional<int> exit_code_;
 };

@@ -7,20 +7,13 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/temporary_folder.hpp"
+
 namespace brelm::file {
 
 // A fresh folder named after the running test, removed afterwards.
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              (std::string("brelm-unit-file-") + test->test_suite_name() + "-" + test->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   static void write(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
@@ -29,7 +22,8 @@ class ScratchFolder : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::filesystem::path folder_;
+  brelm::testing::TemporaryFolder scratch_{brelm::testing::current_test_prefix("brelm-unit-file")};
+  const std::filesystem::path folder_ = scratch_.path();
 };
 
 }  // namespace brelm::file

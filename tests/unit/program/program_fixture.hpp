@@ -11,6 +11,7 @@
 #include "shell/headless/headless_backend.hpp"
 #include "src/config/app_config.hpp"
 #include "src/lib/run.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace brelm {
 
@@ -19,11 +20,6 @@ namespace brelm {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("brelm-unit-") + test->test_suite_name() + "-" + test->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
     auto backend =
         std::make_unique<shell::headless::HeadlessBackend>(shell::headless::HeadlessOptions{
             .data_home = root_ / "data", .config_home = root_ / "config"});
@@ -32,8 +28,6 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(app) << app.error().message;
     app_.emplace(*std::move(app));
   }
-
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   void start() { backend_->signal_loop_ready(); }
 
@@ -55,7 +49,8 @@ class ProgramTest : public ::testing::Test {
   const shell::App& app() const { return *app_; }
 
  private:
-  std::filesystem::path root_;
+  testing::TemporaryFolder root_folder_{testing::current_test_prefix("brelm-unit")};
+  const std::filesystem::path root_ = root_folder_.path();
   shell::headless::HeadlessBackend* backend_ = nullptr;
   std::optional<shell::App> app_;
 };

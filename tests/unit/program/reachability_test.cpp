@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file/unique_fd.hpp"
+
 namespace brelm {
 namespace {
 
@@ -19,25 +21,21 @@ namespace {
 class LoopbackSocket {
  public:
   explicit LoopbackSocket(bool listening, int backlog = 16) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t size = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
     if (listening) {
-      EXPECT_EQ(::listen(fd_, backlog), 0);
+      EXPECT_EQ(::listen(fd_.get(), backlog), 0);
     }
   }
-  ~LoopbackSocket() { ::close(fd_); }
-  LoopbackSocket(const LoopbackSocket&) = delete;
-  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
   int port() const { return port_; }
 
  private:
-  int fd_ = -1;
+  file::UniqueFd fd_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   int port_ = 0;
 };
 
@@ -74,12 +72,10 @@ class SilentSocket {
  public:
   SilentSocket() : filler_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     const ResolvedAddress address = loopback(port());
-    EXPECT_EQ(
-        ::connect(filler_, reinterpret_cast<const sockaddr*>(&address.address), address.length), 0);
+    EXPECT_EQ(::connect(filler_.get(), reinterpret_cast<const sockaddr*>(&address.address),
+                        address.length),
+              0);
   }
-  ~SilentSocket() { ::close(filler_); }
-  SilentSocket(const SilentSocket&) = delete;
-  SilentSocket& operator=(const SilentSocket&) = delete;
   int port() const { return listener_.port(); }
 
   static ResolvedAddress loopback(int port) {
@@ -94,7 +90,7 @@ class SilentSocket {
 
  private:
   LoopbackSocket listener_{true, 0};
-  int filler_;
+  file::UniqueFd filler_;
 };
 
 using Clock = std::chrono::steady_clock;

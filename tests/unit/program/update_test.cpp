@@ -18,6 +18,7 @@
 #include "tests/support/minisign_tool.hpp"
 #include "tests/support/scripted_server.hpp"
 #include "tests/support/tar_package.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace brelm {
 namespace {
@@ -41,10 +42,6 @@ std::string notice_script(const std::string& notice) {
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("brelm-unit-") + test->test_suite_name() + "-" + test->name());
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "prefix" / "bin");
     write_file(root_ / "prefix" / "bin" / "brelm", "0.3.0");
     (void)take_pending_update();
@@ -55,7 +52,6 @@ class UpdateTest : public ::testing::Test {
   void TearDown() override {
     set_updater_enabled(false);
     (void)take_pending_update();
-    std::filesystem::remove_all(root_);
   }
 
   void start(bool with_startup_check = false) {
@@ -104,7 +100,8 @@ class UpdateTest : public ::testing::Test {
     return answer.value_or(PageAnswer{});
   }
 
-  std::filesystem::path root_;
+  testing::TemporaryFolder root_folder_{testing::current_test_prefix("brelm-unit")};
+  const std::filesystem::path root_ = root_folder_.path();
   ScriptedServer server_;
   test_support::MinisignWorkbench minisign_;
   test_support::MinisignWorkbench::KeyPair key_;

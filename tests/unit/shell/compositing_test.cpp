@@ -2,11 +2,12 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/temporary_folder.hpp"
 
 namespace brelm::shell::gtk {
 namespace {
@@ -36,16 +37,14 @@ TEST(Compositing, OnlyARealGpuCompositesUnlessTheUserChooses) {
 }
 
 TEST(Compositing, ARenderNodeIsARenderDEntry) {
-  const auto dri =
-      std::filesystem::temp_directory_path() / ("brelm-compositing-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dri);
+  const brelm::testing::TemporaryFolder folder("brelm-compositing");
+  const auto dri = folder.path() / "dri";
   EXPECT_FALSE(has_render_node(dri)) << "no folder";
   std::filesystem::create_directories(dri);
   std::ofstream(dri / "card0");
   EXPECT_FALSE(has_render_node(dri)) << "a display device alone has no GPU to draw with";
   std::ofstream(dri / "renderD128");
   EXPECT_TRUE(has_render_node(dri));
-  std::filesystem::remove_all(dri);
 }
 
 TEST(Compositing, WithoutItTheEngineSkipsGpuBuffersUnlessTheUserSaidOtherwise) {

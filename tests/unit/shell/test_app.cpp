@@ -60,17 +60,6 @@ Context program_context() {
   return context;
 }
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brelm-shell-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 TestApp build_app(AppBuilder& builder, Context context, headless::HeadlessOptions options) {
   auto backend = std::make_unique<headless::HeadlessBackend>(std::move(options));
   headless::HeadlessBackend* raw = backend.get();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,19 +27,6 @@ CapabilityTable program_table();
 // A context shaped like the program's: production and development start addresses, the table above,
 // a bundle identifier, and no window that the shell creates by itself.
 Context program_context();
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // An application on a headless backend; the test keeps a pointer to the backend to drive it.
 struct TestApp {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temporary_folder.hpp"
 #include "tests/unit/shell/test_app.hpp"
 
 namespace brelm::shell {
@@ -53,7 +54,7 @@ class WindowStateTest : public ::testing::Test {
     return test.backend->window(label)->geometry;
   }
 
-  testing::TemporaryFolder home_;
+  brelm::testing::TemporaryFolder home_{brelm::testing::current_test_prefix("brelm-shell")};
 };
 
 const nlohmann::json kSavedHiddenFullscreen = {{"main",

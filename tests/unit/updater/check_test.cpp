@@ -1,5 +1,7 @@
 // The release check against loopback servers: the answers of the endpoint and every manifest case.
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 // Installing an update: the download, the signature made by the real minisign tool, the unpacking
 // and the swap, against a loopback server, into an installed folder of its own.
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <string>

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "shell/components/updater/updater.hpp"
 #include "tests/support/minisign_tool.hpp"
 #include "tests/support/scripted_server.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace brelm::shell::updater {
 
@@ -20,18 +18,6 @@ using testing::ScriptedServer;
 // server.
 class UpdaterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Parameterised tests have a "/" in their names: one folder each all the same.
-    std::string name = fmt::format("brelm-updater-{}-{}-{}", test->test_suite_name(), test->name(),
-                                   ::getpid());
-    std::ranges::replace(name, '/', '-');
-    folder_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // The program's own time-outs: a loaded machine may take seconds to hand over a connection.
   static UpdaterOptions test_options() {
     UpdaterOptions options;
@@ -60,7 +46,8 @@ class UpdaterTest : public ::testing::Test {
     test_support::write_file(file, content);
   }
 
-  std::filesystem::path folder_;
+  brelm::testing::TemporaryFolder scratch_{brelm::testing::current_test_prefix("brelm-updater")};
+  const std::filesystem::path folder_ = scratch_.path();
 };
 
 }  // namespace brelm::shell::updater

@@ -10,23 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/file/unique_fd.hpp"
+
 namespace brelm::shell::updater {
 namespace {
-
-class OpenFile {
- public:
-  explicit OpenFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::unexpected<Error> system_error(std::string_view doing, const std::filesystem::path& path) {
   return fail(fmt::format("cannot {} {}: {}", doing, path.string(), std::strerror(errno)));
@@ -36,15 +23,15 @@ std::unexpected<Error> system_error(std::string_view doing, const std::filesyste
 
 Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
   // The mapping keeps the file's pages; the descriptor is needed only to make it.
-  const OpenFile file(path);
-  if (file.fd() < 0) return system_error("open", path);
+  const file::UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!descriptor.valid()) return system_error("open", path);
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) return system_error("read", path);
+  if (::fstat(descriptor.get(), &status) != 0) return system_error("read", path);
   if (!S_ISREG(status.st_mode)) return fail(fmt::format("{} is not a file", path.string()));
   const auto size = static_cast<std::size_t>(status.st_size);
   // mmap refuses a length of zero; an empty file maps to no bytes.
   if (size == 0) return MappedFile({});
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd(), 0);
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor.get(), 0);
   if (data == MAP_FAILED) return system_error("map", path);
   // A signature check reads the bytes once, front to back.
   ::madvise(data, size, MADV_SEQUENTIAL);
