@@ -35,13 +35,15 @@ void spawn_install_update(shell::Invoke call) {
 
 void install_update(shell::Invoke call) {
   const shell::App app = call.webview.app();
-  const auto update = take_pending_update();
-  if (!update) {
-    call.responder.reject("no update is waiting");
-    return;
-  }
+  // Refused before the slot is touched: what a check has put there meanwhile stays for later.
   if (installing.exchange(true)) {
     call.responder.reject("an update is already being installed");
+    return;
+  }
+  const auto update = take_pending_update();
+  if (!update) {
+    installing = false;
+    call.responder.reject("no update is waiting");
     return;
   }
   if (auto installed = install(app, *update); !installed) {

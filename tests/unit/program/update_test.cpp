@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,38 @@ TEST_F(UpdateTest, ALaterUpdateReplacesTheWaitingOneAndAnInstallUsesItUp) {
   EXPECT_EQ(server_.count("/second.tar.gz"), 1U);
   EXPECT_EQ(server_.count("/first.tar.gz"), 0U);
   EXPECT_EQ(install_update().value, "no update is waiting");
+}
+
+// A check can bring a newer update while an install downloads: a second install is refused and
+// leaves it waiting for when the first has failed.
+TEST_F(UpdateTest, AnInstallWhileOneRunsIsRefusedAndLeavesTheWaitingUpdate) {
+  start();
+  std::promise<void> downloading;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  server_.route("/first.tar.gz", [&](const ScriptedServer::Request&) {
+    downloading.set_value();
+    released.wait();
+    return Response::with_status(404, "Not Found");
+  });
+  announce("0.4.0", "/first.tar.gz");
+  check(true);
+  auto first = backend_->invoke(PageCall{.command = "install_update",
+                                         .args = nlohmann::json::object(),
+                                         .page = "https://app.example.com/projects/42"});
+  downloading.get_future().wait();
+
+  announce("0.5.0", "/second.tar.gz");
+  check(true);
+  const PageAnswer second = install_update();
+  release.set_value();
+  EXPECT_EQ(second.value, "an update is already being installed");
+  const auto first_answer = first.wait();
+  ASSERT_TRUE(first_answer);
+  EXPECT_EQ(first_answer->value, "`Download request failed with status: 404 Not Found`");
+
+  EXPECT_EQ(install_update().value, "`Download request failed with status: 404 Not Found`");
+  EXPECT_EQ(server_.count("/second.tar.gz"), 1U);
 }
 
 TEST_F(UpdateTest, SwitchedOffNothingHappens) {
