@@ -24,6 +24,8 @@ function(brelm_e2e_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   # GTK and WebKit keep process-lifetime allocations that LeakSanitizer would report as leaks.
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 1800 ENVIRONMENT
+  # The suites share one display, with its window manager, keyboard focus and grabs, which each
+  # takes for its own: they run one after the other.
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 1800 RESOURCE_LOCK display ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

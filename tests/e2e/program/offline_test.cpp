@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 // The offline screen is a data: page: the observer in the program reports it.
 constexpr std::string_view kOfflineScreen = "data:text/html";
 
-// Runs a command of the desktop (wmctrl) and gives its exit status.
+// Runs a command of the desktop (wmctrl, with -F: the window whose title is exactly the one given)
+// and gives its exit status.
 int desktop_command(const std::string& command) {
   return std::system(command.c_str());
 }
@@ -124,7 +125,7 @@ TEST_F(WindowEvents, ClosingHidesAndReopeningShowsTheSamePage) {
 
   // The program remembers the page before it hides the window. (The page's own reports cannot
   // tell when: the window manager may take the window off the screen and back on its own.)
-  ASSERT_EQ(desktop_command("wmctrl -c Brelm"), 0);
+  ASSERT_EQ(desktop_command("wmctrl -F -c Brelm"), 0);
   wait_for_window_hidden("Brelm");
   std::ifstream saved(home_ / "data" / kIdentifier / "last-page.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "/projects/7");
@@ -150,9 +151,9 @@ TEST_F(WindowEvents, FullScreenSetsTheClassOnThePage) {
   const auto program = start_program();
   EXPECT_EQ(wait_for_report(start_origin())["ready"], true);
 
-  ASSERT_EQ(desktop_command("wmctrl -r Brelm -b add,fullscreen"), 0);
+  ASSERT_EQ(desktop_command("wmctrl -F -r Brelm -b add,fullscreen"), 0);
   EXPECT_EQ(wait_for_report(start_origin(), 2)["fullscreen"], true);
-  ASSERT_EQ(desktop_command("wmctrl -r Brelm -b remove,fullscreen"), 0);
+  ASSERT_EQ(desktop_command("wmctrl -F -r Brelm -b remove,fullscreen"), 0);
   // The class may be set again by later resizes on the way; the last word is what counts.
   const auto give_up_at = Clock::now() + kReportDeadline;
   json last;
