@@ -48,10 +48,13 @@
     }
     return value;
   };
-  // A lone surrogate, in a name or in a string, comes out as a \uD800-\uDFFF escape that is not
-  // itself escaped; searching the text once costs far less than looking at every string.
-  const loneSurrogate = /(?<!\\)(?:\\\\)*\\u[dD][89a-fA-F]/;
-  const holdsLoneSurrogate = RegExp.prototype.test.bind(loneSurrogate);
+  // A lone surrogate, in a name or in a string, comes out as a \ud800-\udfff escape (JSON.stringify
+  // writes the digits in lower case) that is not itself escaped. A plain search for "\ud" clears
+  // nearly every text at once; the pattern, whose look-behind makes it many times slower, only
+  // looks at a text that holds one.
+  const includes = Function.prototype.call.bind(String.prototype.includes);
+  const escapedSurrogate = RegExp.prototype.test.bind(/(?<!\\)(?:\\\\)*\\ud[89a-f]/);
+  const holdsLoneSurrogate = (text) => includes(text, '\\ud') && escapedSurrogate(text);
   const jsonOf = (args) => {
     const text = toJson(args, sendable);
     if (holdsLoneSurrogate(text)) throw new Unsendable('a string holds a lone UTF-16 surrogate');
