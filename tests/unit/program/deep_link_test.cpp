@@ -1,10 +1,11 @@
+#include "src/lib/deep_link.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "program_test_support.hpp"
-#include "src/lib/deep_link.hpp"
 
 namespace brelm {
 namespace {
