@@ -31,25 +31,25 @@ ArchiveWriter open_writer(const std::filesystem::path& file) {
   return writer;
 }
 
-void write_entry(archive* writer, const TarEntry& spec) {
+void write_entry(archive* writer, const TarEntry& wanted) {
   ArchiveEntry entry(archive_entry_new());
-  archive_entry_set_pathname(entry.get(), spec.path.c_str());
-  archive_entry_set_perm(entry.get(), spec.mode);
-  switch (spec.kind) {
+  archive_entry_set_pathname(entry.get(), wanted.path.c_str());
+  archive_entry_set_perm(entry.get(), wanted.mode);
+  switch (wanted.kind) {
     case TarEntry::Kind::File:
       archive_entry_set_filetype(entry.get(), AE_IFREG);
-      archive_entry_set_size(entry.get(), static_cast<la_int64_t>(spec.content.size()));
+      archive_entry_set_size(entry.get(), static_cast<la_int64_t>(wanted.content.size()));
       break;
     case TarEntry::Kind::Folder:
       archive_entry_set_filetype(entry.get(), AE_IFDIR);
       break;
     case TarEntry::Kind::Symlink:
       archive_entry_set_filetype(entry.get(), AE_IFLNK);
-      archive_entry_set_symlink(entry.get(), spec.target.c_str());
+      archive_entry_set_symlink(entry.get(), wanted.target.c_str());
       break;
     case TarEntry::Kind::HardLink:
       archive_entry_set_filetype(entry.get(), AE_IFREG);
-      archive_entry_set_hardlink(entry.get(), spec.target.c_str());
+      archive_entry_set_hardlink(entry.get(), wanted.target.c_str());
       break;
     case TarEntry::Kind::CharacterDevice:
       archive_entry_set_filetype(entry.get(), AE_IFCHR);
@@ -58,8 +58,8 @@ void write_entry(archive* writer, const TarEntry& spec) {
       break;
   }
   ASSERT_EQ(archive_write_header(writer, entry.get()), ARCHIVE_OK) << archive_error_string(writer);
-  if (!spec.content.empty()) {
-    archive_write_data(writer, spec.content.data(), spec.content.size());
+  if (!wanted.content.empty()) {
+    archive_write_data(writer, wanted.content.data(), wanted.content.size());
   }
 }
 
