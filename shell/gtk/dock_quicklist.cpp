@@ -1,16 +1,22 @@
 #include "shell/gtk/dock_quicklist.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/appkit/application_delegate.hpp"
-#include "shell/gtk/launcher_entry.hpp"
+#include "shell/gtk/glib_memory.hpp"
 
 namespace brelm::shell::gtk {
 
 namespace {
 
 constexpr const char* kDockMenuPath = "/com/canonical/unity/launcherentry/brelm/quicklist";
+constexpr const char* kDbusmenuInterface = "com.canonical.dbusmenu";
+// The server goes on the bus when its own bus lookup completes, a loop turn after it is made, and
+// that turn comes before the answer to a call that found it missing. A server that still does not
+// answer after this many calls never will, and is not asked forever.
+constexpr int kServerAsks = 10;
 
 // AppKit shows a title as it is; a dbusmenu label reads "_" as the mark of a mnemonic, "__" as "_".
 std::string as_label(const std::string& title) {
@@ -30,27 +36,62 @@ std::string title_of(objc::id item) {
 
 }  // namespace
 
-DockQuicklist::DockQuicklist(std::string application_id)
-    : application_id_(std::move(application_id)),
+DockQuicklist::DockQuicklist(GDBusConnection* bus, LauncherEntry& entry)
+    : entry_(entry),
+      bus_(GObjectPtr<GDBusConnection>::retain(bus)),
       server_(GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kDockMenuPath))),
-      root_(GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new())) {
+      root_(GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new())),
+      asking_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
+      asks_left_(kServerAsks) {
   dbusmenu_server_set_root(server_.get(), root_.get());
   about_to_show_ = SignalConnection(root_.get(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
                                     G_CALLBACK(on_about_to_show), this);
+  if (bus_) ask_the_server();
 }
 
 DockQuicklist::~DockQuicklist() {
+  g_cancellable_cancel(asking_.get());
   clear_served_items();
 }
 
-void DockQuicklist::refresh(GDBusConnection* bus) {
+void DockQuicklist::refresh() {
   export_delegate_menu();
-  if (bus == nullptr) return;
-  GVariantBuilder properties;
-  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&properties, "{sv}", "quicklist",
-                        g_variant_new_string(menu_ ? kDockMenuPath : ""));
-  publish_launcher_entry(bus, application_id_, &properties);
+  if (server_answers_) announce();
+}
+
+void DockQuicklist::announce() {
+  entry_.set_quicklist(menu_ ? kDockMenuPath : "");
+}
+
+void DockQuicklist::ask_the_server() {
+  --asks_left_;
+  g_dbus_connection_call(bus_.get(), g_dbus_connection_get_unique_name(bus_.get()), kDockMenuPath,
+                         kDbusmenuInterface, "GetLayout",
+                         g_variant_new("(ii@as)", 0, 0, g_variant_new_strv(nullptr, 0)), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, asking_.get(), on_server_answer, this);
+}
+
+void DockQuicklist::on_server_answer(GObject* bus, GAsyncResult* result, gpointer self) {
+  GErrorPtr error;
+  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out());
+  // Cancelled: the quicklist has gone, and `self` with it.
+  if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  auto& quicklist = *static_cast<DockQuicklist*>(self);
+  if (answer != nullptr) {
+    g_variant_unref(answer);
+    quicklist.server_answers_ = true;
+    quicklist.announce();
+    return;
+  }
+  const bool not_there_yet = error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+                             error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+                             error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE);
+  if (not_there_yet && quicklist.asks_left_ > 0) {
+    quicklist.ask_the_server();
+    return;
+  }
+  std::fprintf(stderr, "Dock menu: its menu server does not answer on the bus: %s\n",
+               error.message().c_str());
 }
 
 void DockQuicklist::export_delegate_menu() {

@@ -36,6 +36,7 @@ class GErrorPtr {
   }
   explicit operator bool() const { return error_ != nullptr; }
   std::string message() const { return error_ != nullptr ? error_->message : std::string(); }
+  bool matches(GQuark domain, gint code) const { return g_error_matches(error_, domain, code); }
 
  private:
   void reset() {

@@ -9,10 +9,10 @@
 
 #include "platform/appkit/application_delegate.hpp"
 #include "shell/gtk/application.hpp"
-#include "shell/gtk/badge.hpp"
 #include "shell/gtk/compositing.hpp"
 #include "shell/gtk/dock_quicklist.hpp"
 #include "shell/gtk/icon.hpp"
+#include "shell/gtk/launcher_entry.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/menu_actions.hpp"
 #include "shell/gtk/menu_bar.hpp"
@@ -32,7 +32,7 @@ class GtkBackend final : public Backend {
       : application_(application_id, std::move(arguments),
                      {.activated = [this] { on_activated(); },
                       .opened = [this](std::vector<std::string> uris) { on_opened(uris); }}),
-        badge_(application_id) {}
+        launcher_entry_(application_id) {}
 
   void attach(BackendHost& host) override { host_ = &host; }
   bool is_main_thread() const override { return main_thread_.is_current(); }
@@ -79,7 +79,7 @@ class GtkBackend final : public Backend {
   }
   Result<void> start_dragging(const std::string& label) override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
-    badge_.set(count, application_.bus());
+    launcher_entry_.set_badge(count);
     return {};
   }
   Result<void> set_menu(const MenuBar& bar) override {
@@ -90,8 +90,8 @@ class GtkBackend final : public Backend {
     return {};
   }
   void dock_menu_changed() override {
-    if (!dock_quicklist_) dock_quicklist_.emplace(application_.id());
-    dock_quicklist_->refresh(application_.bus());
+    if (!dock_quicklist_) dock_quicklist_.emplace(application_.bus(), launcher_entry_);
+    dock_quicklist_->refresh();
   }
 
   Result<void> eval(const std::string& label, const std::string& script) override {
@@ -163,6 +163,7 @@ class GtkBackend final : public Backend {
   void report_ready_once() {
     if (ready_) return;
     ready_ = true;
+    launcher_entry_.go_on_bus(application_.bus());
     if (host_ != nullptr) host_->loop_ready();
   }
   void on_activated();
@@ -178,7 +179,9 @@ class GtkBackend final : public Backend {
   MainThread main_thread_;
   BackendHost* host_ = nullptr;
   Application application_;
-  Badge badge_;
+  // The badge and the Dock menu on the program's icon in a dock; on the bus from the first
+  // activation, the primary instance's.
+  LauncherEntry launcher_entry_;
   appkit::ApplicationDelegate app_delegate_;
   // Made when the program first sets a Dock menu.
   std::optional<DockQuicklist> dock_quicklist_;

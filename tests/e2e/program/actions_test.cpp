@@ -4,7 +4,6 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/program/program_fixture.hpp"
@@ -118,14 +117,8 @@ TEST_F(ActionsEndToEnd, TheDockMenuIsTheLauncherQuicklistAndItsClicksActAsTheMen
       program_on_the_bus().unique_name, fmt::format("application://{}.desktop", kIdentifier),
       kReportDeadline);
   ASSERT_TRUE(quicklist) << "the launcher entry never named a quicklist";
-  // The program names its quicklist at once but serves it once the menu server has the bus, a turn
-  // of its loop later: read until it answers, as a dock does when the menu's layout is announced.
-  std::vector<LauncherDock::Item> items;
-  const auto give_up_at = std::chrono::steady_clock::now() + kReportDeadline;
-  while ((items = dock_.items(*quicklist)).empty() &&
-         std::chrono::steady_clock::now() < give_up_at) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  // Read at once, as a dock does: the menu is named only once it is served.
+  const std::vector<LauncherDock::Item> items = dock_.items(*quicklist);
   std::vector<std::string> labels;
   for (const auto& item : items) labels.push_back(item.label);
   // A dbusmenu label marks a mnemonic with "_"; the title's own "_" is written "__".

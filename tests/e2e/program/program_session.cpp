@@ -19,6 +19,8 @@ using shell::gtk::GErrorPtr;
 using shell::gtk::GObjectPtr;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+constexpr const char* kEntryInterface = "com.canonical.Unity.LauncherEntry";
+constexpr const char* kDockName = "com.canonical.Unity";
 
 struct VariantUnref {
   void operator()(GVariant* variant) const { g_variant_unref(variant); }
@@ -41,6 +43,28 @@ VariantPtr call(GDBusConnection* bus, const std::string& owner, const char* path
                  error.message().c_str());
   }
   return reply;
+}
+
+// An Update signal's or a Query answer's (s app_uri, a{sv} properties).
+LauncherDock::Entry entry_from(const std::string& owner, const std::string& path,
+                               GVariant* update) {
+  const gchar* app_uri = nullptr;
+  GVariant* properties = nullptr;
+  g_variant_get(update, "(&s@a{sv})", &app_uri, &properties);
+  const VariantPtr owned_properties(properties);
+  LauncherDock::Entry entry{.owner = owner,
+                            .path = path,
+                            .app_uri = app_uri,
+                            .count = {},
+                            .count_visible = {},
+                            .quicklist = {}};
+  gint64 count = 0;
+  if (g_variant_lookup(properties, "count", "x", &count)) entry.count = count;
+  gboolean visible = FALSE;
+  if (g_variant_lookup(properties, "count-visible", "b", &visible)) entry.count_visible = visible;
+  const gchar* quicklist = nullptr;
+  if (g_variant_lookup(properties, "quicklist", "&s", &quicklist)) entry.quicklist = quicklist;
+  return entry;
 }
 
 std::optional<pid_t> window_pid(Display* display, Window window) {
@@ -157,43 +181,76 @@ LauncherDock::LauncherDock()
     : bus_(GObjectPtr<GDBusConnection>::adopt(
           g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
   if (!bus_) return;
-  subscription_ = g_dbus_connection_signal_subscribe(
-      bus_.get(), nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_update, this, nullptr);
+  subscription_ = g_dbus_connection_signal_subscribe(bus_.get(), nullptr, kEntryInterface, "Update",
+                                                     nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                     on_update, this, nullptr);
 }
 
 LauncherDock::~LauncherDock() {
+  end_as_dock();
   if (subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
 }
 
-void LauncherDock::on_update(GDBusConnection* /*bus*/, const gchar* sender, const gchar* /*path*/,
+void LauncherDock::on_update(GDBusConnection* /*bus*/, const gchar* sender, const gchar* path,
                              const gchar* /*interface*/, const gchar* /*signal*/,
                              GVariant* parameters, gpointer self) {
-  const gchar* app_uri = nullptr;
-  GVariant* properties = nullptr;
-  g_variant_get(parameters, "(&s@a{sv})", &app_uri, &properties);
-  const VariantPtr owned_properties(properties);
-  const gchar* quicklist = nullptr;
-  if (g_variant_lookup(properties, "quicklist", "&s", &quicklist)) {
-    static_cast<LauncherDock*>(self)->updates_.push_back(
-        {.sender = sender, .app_uri = app_uri, .quicklist = quicklist});
-  }
+  auto& updates = static_cast<LauncherDock*>(self)->updates_;
+  updates.push_back(entry_from(sender, path, parameters));
+}
+
+std::optional<LauncherDock::Entry> LauncherDock::wait_for_update(
+    std::size_t heard, const std::function<bool(const Entry&)>& wanted,
+    std::chrono::seconds deadline) {
+  std::optional<Entry> found;
+  iterate_until(
+      [&] {
+        for (; heard < updates_.size() && !found; ++heard) {
+          if (wanted(updates_[heard])) found = updates_[heard];
+        }
+        return found.has_value();
+      },
+      deadline);
+  return found;
+}
+
+std::optional<LauncherDock::Entry> LauncherDock::query(const std::string& owner,
+                                                       const std::string& path) {
+  const VariantPtr answer =
+      call(bus(), owner, path.c_str(), kEntryInterface, "Query", g_variant_new("()"));
+  if (!answer) return std::nullopt;
+  return entry_from(owner, path, answer.get());
+}
+
+bool LauncherDock::start_as_dock() {
+  constexpr guint32 kDoNotQueue = 4;
+  constexpr guint32 kPrimaryOwner = 1;
+  const VariantPtr answer =
+      call(bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+           "RequestName", g_variant_new("(su)", kDockName, kDoNotQueue));
+  guint32 result = 0;
+  if (answer) g_variant_get(answer.get(), "(u)", &result);
+  dock_name_owned_ = result == kPrimaryOwner;
+  return dock_name_owned_;
+}
+
+void LauncherDock::end_as_dock() {
+  if (!dock_name_owned_) return;
+  dock_name_owned_ = false;
+  call(bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+       "ReleaseName", g_variant_new("(s)", kDockName));
 }
 
 std::optional<LauncherDock::Quicklist> LauncherDock::wait_for_quicklist(
     const std::string& owner, const std::string& app_uri, std::chrono::seconds deadline) {
-  std::optional<Quicklist> named;
-  iterate_until(
-      [&] {
-        for (const Update& update : updates_) {
-          if (update.sender == owner && update.app_uri == app_uri && !update.quicklist.empty()) {
-            named = Quicklist{.owner = owner, .path = update.quicklist};
-          }
-        }
-        return named.has_value();
+  const auto named = wait_for_update(
+      0,
+      [&](const Entry& entry) {
+        return entry.owner == owner && entry.app_uri == app_uri && entry.quicklist &&
+               !entry.quicklist->empty();
       },
       deadline);
-  return named;
+  if (!named) return std::nullopt;
+  return Quicklist{.owner = owner, .path = *named->quicklist};
 }
 
 std::vector<LauncherDock::Item> LauncherDock::items(const Quicklist& quicklist) {

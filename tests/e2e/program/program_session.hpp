@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +34,9 @@ std::optional<ProgramOnTheBus> program_on_the_bus(GDBusConnection* bus,
 // the deadline.
 bool press_control_key(pid_t pid, const char* key, std::chrono::seconds deadline);
 
-// A dock, as far as quicklists go: it hears every launcher entry's "Update" signal, reads the
-// dbusmenu menu that a "quicklist" property names, and clicks its items.
+// A dock, as far as launcher entries go: it hears every launcher entry's "Update" signal, asks an
+// entry with "Query", takes and gives up the bus name that a running dock owns, reads the dbusmenu
+// menu that a "quicklist" property names, and clicks its items.
 class LauncherDock {
  public:
   LauncherDock();
@@ -42,6 +45,28 @@ class LauncherDock {
   ~LauncherDock();
 
   GDBusConnection* bus() const { return bus_.get(); }
+
+  // What an Update signal or a Query answer told of an entry; a property it left out is none.
+  struct Entry {
+    std::string owner;  // the unique bus name of the entry's connection
+    std::string path;   // the entry's object path
+    std::string app_uri;
+    std::optional<std::int64_t> count;
+    std::optional<bool> count_visible;
+    std::optional<std::string> quicklist;
+  };
+  // Every update heard so far, in order.
+  const std::vector<Entry>& updates() const { return updates_; }
+  // Iterates the GLib loop until an update after the first `heard` ones is `wanted`.
+  std::optional<Entry> wait_for_update(std::size_t heard,
+                                       const std::function<bool(const Entry&)>& wanted,
+                                       std::chrono::seconds deadline);
+  std::optional<Entry> query(const std::string& owner, const std::string& path);
+
+  // Takes the name com.canonical.Unity, as a dock does when it starts; gives it up, as a dock
+  // that ends. The name goes with this object at the latest.
+  bool start_as_dock();
+  void end_as_dock();
 
   struct Quicklist {
     std::string owner;  // the unique bus name that sent the entry
@@ -66,12 +91,8 @@ class LauncherDock {
 
   shell::gtk::GObjectPtr<GDBusConnection> bus_;
   guint subscription_ = 0;
-  struct Update {
-    std::string sender;
-    std::string app_uri;
-    std::string quicklist;
-  };
-  std::vector<Update> updates_;
+  bool dock_name_owned_ = false;
+  std::vector<Entry> updates_;
 };
 
 }  // namespace brelm::testing
