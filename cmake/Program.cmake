@@ -52,13 +52,18 @@ function(brelm_settings target)
   configure_file("${ARG_TEMPLATE}" "${generated}" @ONLY)
   add_library(${target} OBJECT "${generated}")
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES BRELM_BUNDLE_IDENTIFIER
+                                             "${BRELM_SETTING_BUNDLE_IDENTIFIER}")
   brelm_warnings(${target})
 endfunction()
 
 # brelm_program(<name> [settings as for brelm_settings]): the program with its own build settings.
+# Its bundle identifier is the target's property BRELM_BUNDLE_IDENTIFIER.
 function(brelm_program name)
   brelm_settings(${name}-settings ${ARGN})
   add_executable(${name} "${PROJECT_SOURCE_DIR}/src/lib/app_main.cpp")
   target_link_libraries(${name} PRIVATE brelm_app brelm_shell_gtk ${name}-settings)
+  get_target_property(identifier ${name}-settings BRELM_BUNDLE_IDENTIFIER)
+  set_target_properties(${name} PROPERTIES BRELM_BUNDLE_IDENTIFIER "${identifier}")
   brelm_warnings(${name})
 endfunction()
