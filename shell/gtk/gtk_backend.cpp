@@ -179,8 +179,8 @@ class GtkBackend final : public Backend {
   MainThread main_thread_;
   BackendHost* host_ = nullptr;
   Application application_;
-  // The badge and the Dock menu on the program's icon in a dock; on the bus from the first
-  // activation, the primary instance's.
+  // The badge and the Dock menu that docks show on the program's icon. It goes on the bus when the
+  // loop is ready, which only the primary instance reaches.
   LauncherEntry launcher_entry_;
   appkit::ApplicationDelegate app_delegate_;
   // Made when the program first sets a Dock menu.
