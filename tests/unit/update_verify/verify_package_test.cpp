@@ -257,7 +257,10 @@ TEST_F(VerifyPackageTest, BadBase64InTheKeyOrTheSignatureGivesTheDecodersText) {
     EXPECT_EQ(refusal(verify_package(key_text, signature_text, "0.4.0", downloaded(package()))),
               expected);
   };
-  check(key + "\n", signed_package, "Invalid symbol 10, offset 152.");
+  // The key file is 113 bytes, so its text ends in one '=' at offset 151; a line feed after the
+  // padding is named as the padding.
+  check(key + "\n", signed_package, "Invalid symbol 61, offset 151.");
+  check(key.substr(0, 150) + "\n", signed_package, "Invalid symbol 10, offset 150.");
   check(key, "-" + signed_package.substr(1), "Invalid symbol 45, offset 0.");
   check(key.substr(0, 151), signed_package, "Invalid padding");
   check(key, signed_package.substr(0, 81), "Invalid input length: 81");
