@@ -104,7 +104,7 @@ Result<void> Updater::install(const Update& update,
   if (::mkdir(unpacked.c_str(), 0700) != 0) {
     return std::unexpected(system_error(unpacked.string(), errno));
   }
-  auto new_folder = unpack_package(package->file, unpacked);
+  auto new_folder = unpack_package(package->file, unpacked, options_.max_unpacked_bytes);
   if (!new_folder) return std::unexpected(new_folder.error());
   if (::chmod(new_folder->c_str(), 0755) != 0) {
     return std::unexpected(system_error(new_folder->string(), errno));

@@ -27,6 +27,8 @@ struct UpdaterOptions {
   std::vector<std::string> platforms = target_platforms();
   std::uint64_t max_manifest_bytes = 1024 * 1024;
   std::uint64_t max_package_bytes = 512 * 1024 * 1024;
+  // Four times the package bound: room for any honest compression, not for a bomb.
+  std::uint64_t max_unpacked_bytes = 4ULL * 512 * 1024 * 1024;
 };
 
 // A release newer than the running program, as a check found it.
