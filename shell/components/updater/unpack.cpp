@@ -101,6 +101,12 @@ void root_in(archive_entry* entry, const std::filesystem::path& into) {
 Result<std::filesystem::path> unpack_package(const std::filesystem::path& archive_file,
                                              const std::filesystem::path& into,
                                              std::uint64_t max_unpacked_bytes) {
+  // The disk writer refuses a path through any link, also one above the folder it unpacks into
+  // (a temporary folder or a home reached through a link): that folder is ours, so its links are
+  // resolved first.
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::canonical(into, error);
+  if (error) return fail(fmt::format("{}: {}", into.string(), error.message()));
   ArchiveReader reader(archive_read_new());
   DiskWriter writer(archive_write_disk_new());
   if (!reader || !writer) return fail("the update package cannot be read: out of memory");
@@ -122,7 +128,7 @@ Result<std::filesystem::path> unpack_package(const std::filesystem::path& archiv
       return std::unexpected(counted.error());
     }
     limit_permissions(entry);
-    root_in(entry, into);
+    root_in(entry, root);
     if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
       return std::unexpected(archive_failure(writer.get()));
     }
@@ -139,7 +145,7 @@ Result<std::filesystem::path> unpack_package(const std::filesystem::path& archiv
   }
   auto folder = tree.package_folder();
   if (!folder) return std::unexpected(folder.error());
-  return into / *folder;
+  return root / *folder;
 }
 
 }  // namespace brelm::shell::updater

@@ -145,7 +145,7 @@ TEST_F(UnpackTest, KeepsLinksThatStayInside) {
       TarEntry::folder("brelm/bin"),                      // a folder may be named again
   });
   ASSERT_TRUE(unpacked) << unpacked.error().message;
-  EXPECT_EQ(*unpacked, into_ / "brelm");
+  EXPECT_TRUE(std::filesystem::equivalent(*unpacked, into_ / "brelm"));
   for (const char* path : {"bin/latest", "again", "copy"}) {
     EXPECT_EQ(read_file(*unpacked / path), "0.4.0") << path;
   }
@@ -210,6 +210,20 @@ TEST_F(UnpackTest, ClearsSetIdBitsAndWritePermissionOfOthersAndOpensEveryFolder)
   EXPECT_EQ(mode_of("brelm/locked"), 0700U);
   EXPECT_EQ(mode_of("brelm/private"), 0750U);
   EXPECT_EQ(read_file(*unpacked / "locked" / "inside"), "x");
+}
+
+// The folder it unpacks into may lie below a link, as a home or a temporary folder may.
+TEST_F(UnpackTest, UnpacksIntoAFolderReachedThroughALink) {
+  const std::filesystem::path real = scratch_.path() / "real";
+  std::filesystem::create_directory(real);
+  std::filesystem::create_directory_symlink(real, scratch_.path() / "link");
+  const std::filesystem::path into = scratch_.path() / "link" / "unpacked";
+  std::filesystem::create_directory(into);
+  testing::write_tar_gz(
+      archive_, {TarEntry::folder("brelm"), TarEntry::file("brelm/bin/brelm", "0.4.0", 0755)});
+  const auto unpacked = unpack_package(archive_, into, kNoBound);
+  ASSERT_TRUE(unpacked) << unpacked.error().message;
+  EXPECT_EQ(read_file(*unpacked / "bin" / "brelm"), "0.4.0");
 }
 
 }  // namespace
