@@ -1,9 +1,14 @@
 #include "shell/async_runtime.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,7 +41,31 @@ class ThreadPool {
         task = std::move(tasks_.front());
         tasks_.pop_front();
       }
+      run_guarded(task);
+    }
+  }
+
+  // A task that throws must not end the program: the exception would leave the worker thread and
+  // terminate the process. It is reported on one line, as side jobs report their failures.
+  static void run_guarded(const std::function<void()>& task) noexcept {
+    try {
       task();
+    } catch (const std::exception& error) {
+      report(error.what());
+    } catch (...) {
+      report("an exception of an unknown type");
+    }
+  }
+
+  static void report(const char* what) noexcept {
+    try {
+      std::string line = fmt::format("a background task failed: {}", what);
+      std::ranges::replace_if(
+          line, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+      line += '\n';
+      std::fputs(line.c_str(), stderr);
+    } catch (...) {
+      std::fputs("a background task failed\n", stderr);
     }
   }
 

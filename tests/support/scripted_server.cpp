@@ -148,6 +148,11 @@ void ScriptedServer::wait_until_stopped() {
   stopped_signal_.wait(lock, [this] { return stopped_; });
 }
 
+bool ScriptedServer::pause_unless_stopped(std::chrono::milliseconds pause) {
+  std::unique_lock lock(mutex_);
+  return !stopped_signal_.wait_for(lock, pause, [this] { return stopped_; });
+}
+
 ScriptedServer::Response ScriptedServer::answer_for(const Request& request) {
   Handler handler;
   {
@@ -176,13 +181,25 @@ void ScriptedServer::serve(file::UniqueFd socket) {
     std::ifstream in(response.body_file, std::ios::binary);
     body.assign(std::istreambuf_iterator<char>(in), {});
   }
-  std::vector<std::pair<std::string, std::string>> headers = {
-      {"Content-Length", std::to_string(body.size())}, {"Connection", "close"}};
+  std::vector<std::pair<std::string, std::string>> headers = {{"Connection", "close"}};
+  if (response.length_announced) {
+    headers.emplace_back("Content-Length",
+                         std::to_string(response.announced_length.value_or(body.size())));
+  }
   headers.insert(headers.end(), response.headers.begin(), response.headers.end());
   const std::size_t sent = std::min(body.size(), response.stall_after.value_or(body.size()));
+  const std::string_view sent_body = std::string_view(body).substr(0, sent);
   if (connection.write(response_head(response.status, response.reason, headers)) &&
       request->method != "HEAD") {
-    connection.write(std::string_view(body).substr(0, sent));
+    if (response.drip_pause) {
+      // Ends when the client hangs up, as a client that gives up on a trickle does.
+      for (std::size_t at = 0; at < sent_body.size(); ++at) {
+        if (at > 0 && !pause_unless_stopped(*response.drip_pause)) return;
+        if (!connection.write(sent_body.substr(at, 1))) return;
+      }
+    } else {
+      connection.write(sent_body);
+    }
   }
   if (response.stall_after) wait_until_stopped();
 }
@@ -222,6 +239,21 @@ ScriptedServer::Response ScriptedServer::Response::silence() {
 
 ScriptedServer::Response ScriptedServer::Response::stalling_after(std::size_t bytes) && {
   stall_after = bytes;
+  return std::move(*this);
+}
+
+ScriptedServer::Response ScriptedServer::Response::announcing(std::uint64_t length) && {
+  announced_length = length;
+  return std::move(*this);
+}
+
+ScriptedServer::Response ScriptedServer::Response::unannounced() && {
+  length_announced = false;
+  return std::move(*this);
+}
+
+ScriptedServer::Response ScriptedServer::Response::dripping(std::chrono::milliseconds pause) && {
+  drip_pause = pause;
   return std::move(*this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,12 @@ class ScriptedServer {
     bool silent = false;              // accept the request and never answer
     // Send the headers and this many bytes of the body, then stall.
     std::optional<std::size_t> stall_after;
+    // The Content-Length sent instead of the body's own; none at all unless `length_announced`,
+    // so that only the closing connection ends the body.
+    std::optional<std::uint64_t> announced_length;
+    bool length_announced = true;
+    // Send the body a byte at a time, with this pause before each byte after the first.
+    std::optional<std::chrono::milliseconds> drip_pause;
 
     static Response with_status(int code, std::string reason);
     static Response json(std::string body);
@@ -47,6 +54,9 @@ class ScriptedServer {
     static Response redirect(std::string location);
     static Response silence();
     Response stalling_after(std::size_t bytes) &&;
+    Response announcing(std::uint64_t length) &&;
+    Response unannounced() &&;
+    Response dripping(std::chrono::milliseconds pause) &&;
   };
 
   using Handler = std::function<Response(const Request&)>;
@@ -80,6 +90,8 @@ class ScriptedServer {
   void serve(file::UniqueFd socket);
   Response answer_for(const Request& request);
   void wait_until_stopped();
+  // False once the server is stopping.
+  bool pause_unless_stopped(std::chrono::milliseconds pause);
 
   std::shared_ptr<TlsContext> tls_;
   LoopbackListener listener_{"127.0.0.1", 0};

@@ -38,16 +38,23 @@ Result<DownloadedPackage> download_package(const HttpGet& request,
                                            std::uint64_t max_bytes) {
   brelm::file::UniqueFd output(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!output.valid()) return std::unexpected(system_error(file.string(), errno));
+  const auto too_large = [&] {
+    return fail(fmt::format("the update package is larger than {}", size_text(max_bytes)));
+  };
   PackageDigest digest;
   std::uint64_t received = 0;
-  auto answer = http_get(request, [&](std::span<const std::byte> piece) -> Result<void> {
+  const auto take_piece = [&](std::span<const std::byte> piece) -> Result<void> {
     received += piece.size();
-    if (received > max_bytes) {
-      return fail(fmt::format("the update package is larger than {}", size_text(max_bytes)));
-    }
+    if (received > max_bytes) return too_large();
     digest.update(piece);
     return write_all(output.get(), piece, file);
-  });
+  };
+  // A server may announce no length, or a false one: the pieces are counted all the same.
+  const auto check_announced = [&](std::uint64_t announced) -> Result<void> {
+    if (announced > max_bytes) return too_large();
+    return {};
+  };
+  auto answer = http_get(request, take_piece, check_announced);
   if (!answer) return std::unexpected(answer.error());
   if (answer->status < 200 || answer->status > 299) {
     return fail(

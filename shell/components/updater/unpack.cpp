@@ -3,12 +3,13 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <system_error>
+
+#include "shell/components/updater/download.hpp"
+#include "shell/components/updater/unpacked_tree.hpp"
 
 namespace brelm::shell::updater {
 
@@ -25,74 +26,51 @@ using DiskWriter = std::unique_ptr<archive, WriteDeleter>;
 
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-// libarchive's own refusals stay on as a second line of defence behind the checks below.
+// libarchive's own refusals stay on as a second line of defence behind the checks of UnpackedTree.
 constexpr int kExtractFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                              ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+                              ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                              ARCHIVE_EXTRACT_NO_OVERWRITE;
 
 Error archive_failure(archive* handle) {
   const char* message = archive_error_string(handle);
   return {message != nullptr ? message : "the update package cannot be read"};
 }
 
-// A relative path that stays inside the folder it is relative to, read lexically.
-bool stays_inside(const std::filesystem::path& path) {
-  if (path.empty() || path.is_absolute()) return false;
-  int depth = 0;
-  for (const auto& part : path) {
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (part != "." && !part.empty()) {
-      ++depth;
-    }
-  }
-  return true;
-}
-
-bool has_parent_step(const std::filesystem::path& path) {
-  for (const auto& part : path) {
-    if (part == "..") return true;
-  }
-  return false;
-}
-
-Result<void> check_path(std::string_view name) {
-  const std::filesystem::path path(name);
-  if (path.is_absolute())
-    return fail(fmt::format("the update package holds an absolute path: {}", name));
-  if (has_parent_step(path)) {
-    return fail(fmt::format("the update package holds a path that leaves its folder: {}", name));
-  }
-  return {};
-}
-
-Result<void> check_entry(archive_entry* entry) {
-  const std::string_view name = archive_entry_pathname(entry);
-  if (auto valid = check_path(name); !valid) return valid;
-  // A hard link names an entry unpacked before it, which passed these checks itself.
-  if (const char* target = archive_entry_hardlink(entry)) {
-    if (!check_path(target)) {
-      return fail(fmt::format("the update package holds a link that leaves its folder: {} -> {}",
-                              name, target));
-    }
-    return {};
-  }
+Result<void> check_entry(archive_entry* entry, UnpackedTree& tree) {
+  const char* name = archive_entry_pathname(entry);
+  if (name == nullptr) return fail("the update package holds an entry without a name");
+  if (const char* target = archive_entry_hardlink(entry)) return tree.add_hard_link(name, target);
   switch (archive_entry_filetype(entry)) {
     case AE_IFREG:
+      return tree.add_file(name);
     case AE_IFDIR:
-      return {};
+      return tree.add_folder(name);
     case AE_IFLNK: {
       const char* target = archive_entry_symlink(entry);
-      const std::filesystem::path resolved =
-          std::filesystem::path(name).parent_path() / (target != nullptr ? target : "");
-      if (target == nullptr || !stays_inside(resolved)) {
-        return fail(fmt::format("the update package holds a link that leaves its folder: {} -> {}",
-                                name, target != nullptr ? target : ""));
-      }
-      return {};
+      return tree.add_symlink(name, target != nullptr ? target : "");
     }
     default:
       return fail(fmt::format("the update package holds a device or other special file: {}", name));
   }
+}
+
+// Counted from the sizes the entries declare, before their data is written, so that a package
+// that would fill the disk is refused while little of it is there.
+Result<void> count_size(archive_entry* entry, std::uint64_t& unpacked, std::uint64_t max_bytes) {
+  const auto size = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+  if (size > max_bytes - unpacked) {
+    return fail(fmt::format("the update package unpacks to more than {}", size_text(max_bytes)));
+  }
+  unpacked += size;
+  return {};
+}
+
+// Whatever the package says: no set-user-ID or set-group-ID program, nothing that another user may
+// change, and no folder that its owner cannot open (the install and its clean-up walk them all).
+void limit_permissions(archive_entry* entry) {
+  mode_t mode = archive_entry_perm(entry) & ~(S_ISUID | S_ISGID | S_IWGRP | S_IWOTH);
+  if (archive_entry_filetype(entry) == AE_IFDIR) mode |= S_IRWXU;
+  archive_entry_set_perm(entry, mode);
 }
 
 Result<void> copy_data(archive* reader, archive* writer) {
@@ -118,26 +96,17 @@ void root_in(archive_entry* entry, const std::filesystem::path& into) {
   }
 }
 
-Result<std::filesystem::path> the_one_folder(const std::filesystem::path& into) {
-  std::error_code error;
-  std::optional<std::filesystem::path> folder;
-  // Stepped with an error code, as a failed step of a range-for throws on the worker thread.
-  for (std::filesystem::directory_iterator entry(into, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (folder || !entry->is_directory(error) || entry->is_symlink(error)) {
-      return fail("the update package must hold exactly one folder, the installed folder");
-    }
-    folder = entry->path();
-  }
-  if (error) return fail(fmt::format("{}: {}", into.string(), error.message()));
-  if (!folder) return fail("the update package must hold exactly one folder, the installed folder");
-  return *folder;
-}
-
 }  // namespace
 
 Result<std::filesystem::path> unpack_package(const std::filesystem::path& archive_file,
-                                             const std::filesystem::path& into) {
+                                             const std::filesystem::path& into,
+                                             std::uint64_t max_unpacked_bytes) {
+  // The disk writer refuses a path through any link, also one above the folder it unpacks into
+  // (a temporary folder or a home reached through a link): that folder is ours, so its links are
+  // resolved first.
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::canonical(into, error);
+  if (error) return fail(fmt::format("{}: {}", into.string(), error.message()));
   ArchiveReader reader(archive_read_new());
   DiskWriter writer(archive_write_disk_new());
   if (!reader || !writer) return fail("the update package cannot be read: out of memory");
@@ -147,13 +116,19 @@ Result<std::filesystem::path> unpack_package(const std::filesystem::path& archiv
   if (archive_read_open_filename(reader.get(), archive_file.c_str(), kReadBlock) != ARCHIVE_OK) {
     return std::unexpected(archive_failure(reader.get()));
   }
+  UnpackedTree tree;
+  std::uint64_t unpacked = 0;
   for (;;) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN) return std::unexpected(archive_failure(reader.get()));
-    if (auto valid = check_entry(entry); !valid) return std::unexpected(valid.error());
-    root_in(entry, into);
+    if (auto valid = check_entry(entry, tree); !valid) return std::unexpected(valid.error());
+    if (auto counted = count_size(entry, unpacked, max_unpacked_bytes); !counted) {
+      return std::unexpected(counted.error());
+    }
+    limit_permissions(entry);
+    root_in(entry, root);
     if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
       return std::unexpected(archive_failure(writer.get()));
     }
@@ -168,7 +143,9 @@ Result<std::filesystem::path> unpack_package(const std::filesystem::path& archiv
   if (archive_write_close(writer.get()) != ARCHIVE_OK) {
     return std::unexpected(archive_failure(writer.get()));
   }
-  return the_one_folder(into);
+  auto folder = tree.package_folder();
+  if (!folder) return std::unexpected(folder.error());
+  return root / *folder;
 }
 
 }  // namespace brelm::shell::updater

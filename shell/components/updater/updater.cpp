@@ -41,16 +41,27 @@ Result<Updater> Updater::create(UpdaterSettings settings, semver::Version curren
   return Updater(std::move(settings), std::move(current_version), std::move(options));
 }
 
-HttpGet Updater::request(std::string url, std::string accept) const {
-  return HttpGet{.url = std::move(url),
-                 .accept = std::move(accept),
-                 .user_agent = std::string(kUserAgent),
-                 .limits = options_.limits};
+HttpGet Updater::check_request(std::string endpoint) const {
+  HttpGet check{.url = std::move(endpoint),
+                .accept = "application/json",
+                .user_agent = std::string(kUserAgent),
+                .limits = options_.limits};
+  check.limits.deadline = options_.check_deadline;
+  return check;
+}
+
+HttpGet Updater::download_request(const url::Url& package) const {
+  HttpGet download{.url = package.href(),
+                   .accept = "application/octet-stream",
+                   .user_agent = std::string(kUserAgent),
+                   .limits = options_.limits};
+  download.limits.speed_floor = options_.download_speed_floor;
+  return download;
 }
 
 Result<std::optional<ReleaseManifest>> Updater::fetch_manifest(const std::string& endpoint) const {
   long status = 0;
-  auto body = read_body(request(endpoint, "application/json"), options_.max_manifest_bytes, status);
+  auto body = read_body(check_request(endpoint), options_.max_manifest_bytes, status);
   if (!body) return std::unexpected(body.error());
   if (status == 204) return std::nullopt;
   if (status < 200 || status > 299)
@@ -92,7 +103,7 @@ Result<void> Updater::install(const Update& update,
   auto staging = StagingFolder::create(*area);
   if (!staging) return std::unexpected(staging.error());
 
-  auto package = download_package(request(update.download_url.href(), "application/octet-stream"),
+  auto package = download_package(download_request(update.download_url),
                                   staging->path() / "package.tar.gz", options_.max_package_bytes);
   if (!package) return std::unexpected(package.error());
   if (auto verified = verify_package(settings_.pubkey, update.signature, update.version, *package);
@@ -104,7 +115,7 @@ Result<void> Updater::install(const Update& update,
   if (::mkdir(unpacked.c_str(), 0700) != 0) {
     return std::unexpected(system_error(unpacked.string(), errno));
   }
-  auto new_folder = unpack_package(package->file, unpacked);
+  auto new_folder = unpack_package(package->file, unpacked, options_.max_unpacked_bytes);
   if (!new_folder) return std::unexpected(new_folder.error());
   if (::chmod(new_folder->c_str(), 0755) != 0) {
     return std::unexpected(system_error(new_folder->string(), errno));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,10 +24,18 @@ struct UpdaterSettings {
 
 // The updater's own bounds and the platform keys it looks up; the defaults are the program's.
 struct UpdaterOptions {
-  HttpLimits limits{};
+  HttpLimits limits{};  // every request's connection time and stall time
+  // A check reads a manifest of at most a MiB: a minute is plenty.
+  std::chrono::milliseconds check_deadline = std::chrono::minutes(1);
+  // A package may be large and the line slow, so a download has no deadline; a trickle that would
+  // hold the install open for days is ended all the same.
+  SpeedFloor download_speed_floor{.bytes_per_second = 4 * 1024,
+                                  .judged_after = std::chrono::seconds(30)};
   std::vector<std::string> platforms = target_platforms();
   std::uint64_t max_manifest_bytes = 1024 * 1024;
   std::uint64_t max_package_bytes = 512 * 1024 * 1024;
+  // Four times the package bound: room for any honest compression, not for a bomb.
+  std::uint64_t max_unpacked_bytes = 4ULL * 512 * 1024 * 1024;
 };
 
 // A release newer than the running program, as a check found it.
@@ -61,7 +70,8 @@ class Updater {
         options_(std::move(options)) {}
 
   Result<std::optional<ReleaseManifest>> fetch_manifest(const std::string& endpoint) const;
-  HttpGet request(std::string url, std::string accept) const;
+  HttpGet check_request(std::string endpoint) const;
+  HttpGet download_request(const url::Url& package) const;
 
   UpdaterSettings settings_;
   semver::Version current_version_;

@@ -24,27 +24,37 @@ constexpr DecodeCase decode_cases[] = {
     {"+/+/", "\xFB\xFF\xBF", true},
     // Outside the standard alphabet: white space, the URL-safe symbols, non-ASCII.
     {"QUJD\n", "Invalid symbol 10, offset 4.", false},
-    {"QQ==\n", "Invalid symbol 10, offset 4.", false},
     {"QU JD", "Invalid symbol 32, offset 2.", false},
     {"QUJ-", "Invalid symbol 45, offset 3.", false},
     {"QUJ_", "Invalid symbol 95, offset 3.", false},
     {"QU\xC3\xA9", "Invalid symbol 195, offset 2.", false},
-    // Padding anywhere but at the end is a symbol out of place.
-    {"QQ=A", "Invalid symbol 61, offset 2.", false},
+    // The first fault met wins: a bad byte before a bad length or padding.
+    {"Q!JDR", "Invalid symbol 33, offset 1.", false},
+    {"Q!", "Invalid symbol 33, offset 1.", false},
+    // '=' where padding cannot begin: the first or second place of a group.
+    {"====", "Invalid symbol 61, offset 0.", false},
     {"=QUJ", "Invalid symbol 61, offset 0.", false},
+    {"Q===", "Invalid symbol 61, offset 1.", false},
+    {"QUJD=", "Invalid symbol 61, offset 4.", false},
+    {"QUJD====", "Invalid symbol 61, offset 4.", false},
+    {"QUJDR===", "Invalid symbol 61, offset 5.", false},
+    // Whatever follows padding beyond its group is named as the padding's first '='.
+    {"SGVsbA===", "Invalid symbol 61, offset 6.", false},
+    {"QQ===", "Invalid symbol 61, offset 2.", false},
+    {"QQ=A", "Invalid symbol 61, offset 2.", false},
     {"QQ==QUJD", "Invalid symbol 61, offset 2.", false},
-    // One symbol left over holds six bits, no whole byte, padded or not.
+    {"QQ==\n", "Invalid symbol 61, offset 2.", false},
+    {"QUI=\n", "Invalid symbol 61, offset 3.", false},
+    {"QUI=!", "Invalid symbol 61, offset 3.", false},
+    // One symbol left over holds six bits, no whole byte.
     {"Q", "Invalid input length: 1", false},
     {"QUJDR", "Invalid input length: 5", false},
-    {"QUJDR===", "Invalid input length: 8", false},
-    // Padding must fill the last group exactly.
+    // Padding missing or too short for the last group.
     {"QQ", "Invalid padding", false},
     {"QUI", "Invalid padding", false},
     {"QQ=", "Invalid padding", false},
-    {"QQ===", "Invalid padding", false},
-    {"QUJD=", "Invalid padding", false},
-    {"QUJD====", "Invalid padding", false},
-    {"====", "Invalid padding", false},
+    {"SGVsbA", "Invalid padding", false},
+    {"SGVsbA=", "Invalid padding", false},
     // Bits past the data must be zero, or two texts would stand for the same bytes.
     {"QR==", "Invalid last symbol 82, offset 1.", false},
     {"QUJ=", "Invalid last symbol 74, offset 2.", false},

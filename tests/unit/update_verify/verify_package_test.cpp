@@ -187,6 +187,37 @@ TEST_F(VerifyPackageTest, RefusesAnAlgorithmOtherThanEdAndED) {
             "This signature algorithm is not supported by this implementation");
 }
 
+TEST_F(VerifyPackageTest, RefusesAKeyOfAnotherAlgorithmAndAcceptsED) {
+  const std::string key = read_file(release_key_.public_key);
+  const auto with_algorithm = [&](std::string_view algorithm) {
+    return base64(with_line(key, 1, [&](const std::string& line) {
+      return base64(std::string(algorithm) + unbase64(line).substr(2));
+    }));
+  };
+  const auto verify_with_key = [&](const std::string& key_base64) {
+    return refusal(verify_package(key_base64, signature(), "0.4.0", downloaded(package())));
+  };
+  EXPECT_EQ(verify_with_key(with_algorithm("ED")), "(accepted)");
+  for (const std::string& other : {std::string("Eb"), std::string("ed"), std::string(2, '\0')}) {
+    EXPECT_EQ(verify_with_key(with_algorithm(other)),
+              "This signature algorithm is not supported by this implementation")
+        << other;
+  }
+}
+
+// minisign's own verifier reads only the lines it needs: a blank line or more text after them is
+// left alone.
+TEST_F(VerifyPackageTest, IgnoresLinesAfterTheOnesItReads) {
+  const std::string key = read_file(release_key_.public_key);
+  const std::string file = signature_file("version:0.4.0", Format::prehashed);
+  for (const std::string_view after : {"\n", "\n\n", "more\n", "untrusted comment: another\n"}) {
+    const auto verified = verify_package(base64(key + std::string(after)),
+                                         base64(file + std::string(after)), "0.4.0",
+                                         downloaded(package()));
+    EXPECT_TRUE(verified.has_value()) << after << ": " << verified.error().message;
+  }
+}
+
 TEST_F(VerifyPackageTest, RefusesMalformedKeyFiles) {
   const std::string key = read_file(release_key_.public_key);
   const auto key_line = [&](auto change) { return with_line(key, 1, change); };
@@ -194,12 +225,9 @@ TEST_F(VerifyPackageTest, RefusesMalformedKeyFiles) {
       "",
       key.substr(key.find('\n') + 1),  // the key line alone
       replaced(key, "untrusted comment: ", "comment: "),
-      key + "\n",
-      key + "untrusted comment: another\n",
       key_line([](const std::string& line) { return line + " "; }),
       key_line([](const std::string& line) { return base64(unbase64(line).substr(1)); }),
       key_line([](const std::string& line) { return base64(unbase64(line) + "!"); }),
-      key_line([](const std::string& line) { return base64("ED" + unbase64(line).substr(2)); }),
   };
   const std::string signed_package = signature();
   for (const auto& file : malformed) {
@@ -218,8 +246,6 @@ TEST_F(VerifyPackageTest, RefusesMalformedSignatureFiles) {
       file.substr(file.find('\n') + 1),  // no untrusted comment
       replaced(file, "untrusted comment: ", "comment: "),
       replaced(file, "trusted comment: timestamp", "trusted comment:timestamp"),
-      file + "\n",
-      file + "more\n",
       line(1, shorter),
       line(3, shorter),
       line(1, [](const std::string& data) { return data + "A"; }),
@@ -257,7 +283,10 @@ TEST_F(VerifyPackageTest, BadBase64InTheKeyOrTheSignatureGivesTheDecodersText) {
     EXPECT_EQ(refusal(verify_package(key_text, signature_text, "0.4.0", downloaded(package()))),
               expected);
   };
-  check(key + "\n", signed_package, "Invalid symbol 10, offset 152.");
+  // The key file is 113 bytes, so its text ends in one '=' at offset 151; a line feed after the
+  // padding is named as the padding.
+  check(key + "\n", signed_package, "Invalid symbol 61, offset 151.");
+  check(key.substr(0, 150) + "\n", signed_package, "Invalid symbol 10, offset 150.");
   check(key, "-" + signed_package.substr(1), "Invalid symbol 45, offset 0.");
   check(key.substr(0, 151), signed_package, "Invalid padding");
   check(key, signed_package.substr(0, 81), "Invalid input length: 81");

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace brelm::shell::updater {
 namespace {
@@ -34,24 +35,31 @@ std::unexpected<Error> symbol_error(std::string_view what, std::string_view text
 }  // namespace
 
 Result<std::string> decode_base64(std::string_view text) {
-  // Bytes that are never Base64 first, then padding found before the end: a text with a stray
-  // line feed after its padding is named for the line feed.
+  // Read left to right, naming the first fault met. Padding may begin at the third or fourth
+  // place of a group and fills that group; everything after its first '=' that does not belong
+  // to it (a third '=', a symbol, a stray line feed) is named as that '=', where the text went
+  // wrong.
+  std::optional<std::size_t> padding_start;
   for (std::size_t offset = 0; offset < text.size(); ++offset) {
-    if (text[offset] != '=' && symbol_value(text[offset]) == kNotASymbol) {
+    const std::size_t place_in_group = offset % 4;
+    if (padding_start) {
+      if (text[offset] != '=' || place_in_group < 2) {
+        return symbol_error("Invalid symbol", text, *padding_start);
+      }
+    } else if (text[offset] == '=') {
+      if (place_in_group < 2) return symbol_error("Invalid symbol", text, offset);
+      padding_start = offset;
+    } else if (symbol_value(text[offset]) == kNotASymbol) {
       return symbol_error("Invalid symbol", text, offset);
     }
   }
-  const std::size_t padding_start = text.find_last_not_of('=') + 1;  // 0 when all is padding
-  const std::string_view symbols = text.substr(0, padding_start);
-  if (const std::size_t early_padding = symbols.find('='); early_padding != symbols.npos) {
-    return symbol_error("Invalid symbol", text, early_padding);
-  }
+  const std::string_view symbols = text.substr(0, padding_start.value_or(text.size()));
   // Four symbols make three bytes; a group of two or three symbols makes one or two bytes, but a
   // lone symbol holds only six bits, which is no byte at all.
-  const std::size_t group_rest = symbols.size() % 4;
-  if (group_rest == 1) return fail(fmt::format("Invalid input length: {}", text.size()));
-  const std::size_t padding = text.size() - padding_start;
-  if (padding != (4 - group_rest) % 4) return fail("Invalid padding");
+  if (!padding_start && symbols.size() % 4 == 1) {
+    return fail(fmt::format("Invalid input length: {}", text.size()));
+  }
+  if (text.size() % 4 != 0) return fail("Invalid padding");
 
   std::string bytes;
   bytes.reserve(symbols.size() / 4 * 3 + 2);

@@ -37,6 +37,11 @@ auto read_encoded(std::string_view base64, Reader read) -> decltype(read(std::st
   return read(*file);
 }
 
+// "Ed" signs the package, "ED" its BLAKE2b-512 digest; a key names either, as its use is the same.
+bool is_supported_algorithm(std::string_view algorithm) {
+  return algorithm == "Ed" || algorithm == "ED";
+}
+
 bool signs(const Ed25519Signature& signature, std::span<const unsigned char> message,
            const MinisignPublicKey& key) {
   return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
@@ -71,7 +76,7 @@ Result<void> verify_package(std::string_view public_key_base64, std::string_view
   const auto signature = read_encoded(signature_base64, read_minisign_signature);
   if (!signature) return std::unexpected(signature.error());
 
-  if (signature->algorithm != "Ed" && signature->algorithm != "ED") {
+  if (!is_supported_algorithm(key->algorithm) || !is_supported_algorithm(signature->algorithm)) {
     return fail("This signature algorithm is not supported by this implementation");
   }
   if (signature->key_id != key->key_id) {

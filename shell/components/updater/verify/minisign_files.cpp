@@ -17,11 +17,11 @@ std::unexpected<Error> invalid_encoding() {
   return fail("Invalid encoding in minisign data");
 }
 
-// The file's lines when it has exactly `count` of them.
-std::optional<std::vector<std::string_view>> lines_of(std::string_view file, std::size_t count) {
-  if (file.ends_with('\n')) file.remove_suffix(1);
+// The file's first `count` lines, when it has that many; lines after them are not read, as
+// minisign's own verifier does not read them (a trailing blank line is common).
+std::optional<std::vector<std::string_view>> first_lines(std::string_view file, std::size_t count) {
   std::vector<std::string_view> lines;
-  for (const auto piece : std::views::split(file, '\n')) {
+  for (const auto piece : std::views::split(file, '\n') | std::views::take(count)) {
     std::string_view line(piece.begin(), piece.end());
     if (line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back(line);
@@ -47,16 +47,18 @@ std::array<unsigned char, N> bytes_at(std::string_view bytes, std::size_t offset
 }  // namespace
 
 Result<MinisignPublicKey> read_minisign_public_key(std::string_view file) {
-  const auto lines = lines_of(file, 2);
+  const auto lines = first_lines(file, 2);
   if (!lines || !(*lines)[0].starts_with(kUntrustedCommentPrefix)) return invalid_encoding();
-  // "Ed", the key id, the key.
+  // The algorithm, the key id, the key.
   const auto key_line = data_line((*lines)[1], 2 + 8 + 32);
-  if (!key_line || !key_line->starts_with("Ed")) return invalid_encoding();
-  return MinisignPublicKey{.key_id = bytes_at<8>(*key_line, 2), .key = bytes_at<32>(*key_line, 10)};
+  if (!key_line) return invalid_encoding();
+  return MinisignPublicKey{.algorithm = key_line->substr(0, 2),
+                           .key_id = bytes_at<8>(*key_line, 2),
+                           .key = bytes_at<32>(*key_line, 10)};
 }
 
 Result<MinisignSignature> read_minisign_signature(std::string_view file) {
-  const auto lines = lines_of(file, 4);
+  const auto lines = first_lines(file, 4);
   if (!lines || !(*lines)[0].starts_with(kUntrustedCommentPrefix) ||
       !(*lines)[2].starts_with(kTrustedCommentPrefix)) {
     return invalid_encoding();
