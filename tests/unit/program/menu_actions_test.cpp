@@ -120,10 +120,11 @@ TEST(ZoomAfter, TakesTheNextLevelBeyondTheTolerance) {
     double current;
     double next;
   };
-  const Case cases[] = {{ZoomStep::In, 1.0005, 1.1},      {ZoomStep::In, 0.3, 0.5},
-                        {ZoomStep::In, 2.5, 2.5},         {ZoomStep::Out, 0.9995, 0.9},
-                        {ZoomStep::Out, 0.671, 0.5},      {ZoomStep::Out, 0.3, 0.3},
-                        {ZoomStep::ActualSize, 1.75, 1.0}};
+  // A factor within the tolerance of a level counts as that level, in either direction.
+  const Case cases[] = {
+      {ZoomStep::In, 1.0005, 1.1}, {ZoomStep::In, 0.9995, 1.1},  {ZoomStep::In, 0.3, 0.5},
+      {ZoomStep::In, 2.5, 2.5},    {ZoomStep::Out, 0.9995, 0.9}, {ZoomStep::Out, 1.0005, 0.9},
+      {ZoomStep::Out, 0.671, 0.5}, {ZoomStep::Out, 0.3, 0.3},    {ZoomStep::ActualSize, 1.75, 1.0}};
   for (const Case& c : cases) EXPECT_EQ(zoom_after(c.step, c.current), c.next) << c.current;
 }
 
