@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "no_new_threads.hpp"
 #include "program_fixture.hpp"
 #include "program_test_support.hpp"
 #include "src/lib/offline_screen.hpp"
@@ -157,6 +160,28 @@ TEST_F(MenuActionsTest, PrintReportsAFailureOnStandardError) {
   ::testing::internal::CaptureStderr();
   handle_menu_action(app(), "print");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Print could not open: no printer\n");
+}
+
+// In a process of its own, which gives up starting threads for good.
+using MenuActionsDeathTest = MenuActionsTest;
+
+TEST_F(MenuActionsDeathTest, AReloadWithoutAThreadSaysSoAndTheProgramGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          const NoNewThreads no_new_threads;
+          std::cerr << no_new_threads.state() << std::endl;
+          handle_menu_action(app(), "reload");
+          handle_menu_action(app(), "zoom_in");
+        }
+        std::cerr << "zoom steps: " << main_window().zoom_requests.size() << std::endl;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "no thread can start\n"
+      "could not start loading https://app.example.com/inbox: .+\n"
+      "zoom steps: 1\n");
 }
 
 TEST(ReloadTarget, ReloadsAHomePageAndOtherwiseLoadsHome) {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "no_new_threads.hpp"
 #include "platform/appkit/application_delegate.hpp"
 #include "program_fixture.hpp"
 #include "src/lib/page_scripts.hpp"
@@ -164,6 +165,16 @@ TEST_F(SetupDeathTest, AnActionHandlerSetBeforeStays) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "first handler got: zoom_in; zoom steps: 0\n");
+}
+
+TEST_F(SetupDeathTest, WithoutAThreadForTheStartUpProbeTheProgramStopsSayingWhy) {
+  EXPECT_DEATH(
+      {
+        const NoNewThreads no_new_threads;
+        std::cerr << no_new_threads.state() << std::endl;
+        start();
+      },
+      "no thread can start\n.*could not start the start-up probe: ");
 }
 
 // A FIFO would hold start-up until some writer came; a device would be read without end.
