@@ -181,6 +181,7 @@ TEST_F(UpdateActionsEndToEnd, ACheckPickedFromTheDockOrTheMenuTellsThePageOfNoUp
                                  R"({"version": "0.3.0", "url": "http://releases.brelm.test/p",
                                      "signature": "c2ln"})"));
   start_origin().route("/", "text/html", page_with(R"(
+  // The page's bar has no Quit: the page ends the program once it has heard of the failure.
   window.__brelmDesktopUpdate = async (notice) => {
     await report({notice});
     if (notice.state === 'failed') bridge.invoke('quit_app', {});
