@@ -88,7 +88,7 @@ void startup_probe(const shell::Window& window, const url::Url& start) {
 }
 
 void spawn_load_thread(shell::Window window, url::Url target, bool reload) {
-  std::string address = target.href();
+  const std::string address = target.href();
   try {
     std::thread([window = std::move(window), target = std::move(target), reload] {
       load_or_offline(window, target, reload);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -142,8 +143,13 @@ TEST_F(SetupDeathTest, OffTheMainThreadOnlyTheDockIsLeftUnconnected) {
           done = true;
         });
         // The worker's window and menu work is the main thread's to do.
-        const bool finished = backend().run_until([&] { return done.load(); });
-        worker.join();
+        const bool finished =
+            backend().run_until([&] { return done.load(); }, std::chrono::minutes(3));
+        if (finished) {
+          worker.join();
+        } else {
+          worker.detach();
+        }
         std::cerr << (finished ? "" : "setup did not finish; ") << dock_connection() << "; "
                   << main_window_and_menu_bar() << std::endl;
         std::exit(0);
