@@ -46,6 +46,10 @@ void WindowMenuBar::update(const MenuBar& bar) {
 std::unique_ptr<WindowMenuBar::Menu> WindowMenuBar::make_menu(const Submenu& submenu) {
   auto menu = std::make_unique<Menu>();
   menu->title = gtk_menu_item_new_with_label(submenu.title.c_str());
+  // The bar takes the window's width and never more: a GtkMenuBar asks for the whole width of its
+  // titles, which would widen the window past the screen for a page's ten long titles. Titles that
+  // do not fit end in an ellipsis instead, the shortest shown whole first.
+  gtk_label_set_ellipsize(GTK_LABEL(gtk_bin_get_child(GTK_BIN(menu->title))), PANGO_ELLIPSIZE_END);
   gtk_widget_set_sensitive(menu->title, submenu.enabled);
   menu->drop_down = gtk_menu_new();
   gtk_menu_item_set_submenu(GTK_MENU_ITEM(menu->title), menu->drop_down);

@@ -35,8 +35,12 @@ void trace_menu_bar(const std::string& window_label, WindowMenuBar& bar) {
   if (path == nullptr || *path == '\0') return;
   // What each menu shows once opened.
   bar.make_every_drop_down();
+  int window_minimum_width = 0;
+  gtk_widget_get_preferred_width(gtk_widget_get_toplevel(GTK_WIDGET(bar.get())),
+                                 &window_minimum_width, nullptr);
   const nlohmann::json line{{"window", window_label},
-                            {"menus", describe_items(GTK_MENU_SHELL(bar.get()))}};
+                            {"menus", describe_items(GTK_MENU_SHELL(bar.get()))},
+                            {"window_minimum_width", window_minimum_width}};
   std::ofstream(path, std::ios::app) << line.dump() << '\n';
 }
 

@@ -128,6 +128,10 @@ void HeadlessBackend::clear_failure(Operation operation) {
   failures_.erase(operation);
 }
 
+void HeadlessBackend::after_next_menu_install(std::function<void()> hook) {
+  after_menu_install_ = std::move(hook);
+}
+
 Result<void> HeadlessBackend::check(Operation operation) const {
   if (const auto failure = failures_.find(operation); failure != failures_.end()) {
     return shell::fail(failure->second);
@@ -267,6 +271,7 @@ Result<void> HeadlessBackend::set_badge_count(std::optional<std::int64_t> count)
 Result<void> HeadlessBackend::set_menu(const MenuBar& bar) {
   if (auto allowed = check(Operation::SetMenu); !allowed) return allowed;
   menu_bar_ = bar;
+  if (auto hook = std::exchange(after_menu_install_, nullptr)) hook();
   return {};
 }
 

@@ -101,6 +101,9 @@ class HeadlessBackend final : public Backend {
   // Calls of `operation` fail with `message` until clear_failure().
   void set_failure(Operation operation, std::string message);
   void clear_failure(Operation operation);
+  // Runs `hook` once, right after the next menu bar is installed, before the program hears that it
+  // is: a test's way to end the application while a command that installs one is under way.
+  void after_next_menu_install(std::function<void()> hook);
 
   // --- The page, the user and the system ---
 
@@ -202,6 +205,7 @@ class HeadlessBackend final : public Backend {
   std::optional<MenuBar> menu_bar_;
   std::vector<std::string> opened_;
   std::map<Operation, std::string> failures_;
+  std::function<void()> after_menu_install_;
   bool exit_requested_ = false;
   bool restart_requested_ = false;
 };

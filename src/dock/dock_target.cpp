@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "src/dock/borrow_counter.hpp"
 #include "src/dock/objc_required.hpp"
@@ -61,17 +62,23 @@ void dock_item(id self, SEL /*cmd*/, id sender) {
   if (const ActionHandler* handler = action_handler()) (*handler)(*picked);
 }
 
+[[noreturn]] void cannot_register(std::string_view cause) {
+  stop_at_once("Dock menu: the class BrelmDockMenuTarget cannot be registered", cause);
+}
+
 void register_dock_target_class() {
+  // Without NSObject the runtime would make a root class that answers no message, not even alloc.
   const objc::Class superclass = objc_getClass("NSObject");
+  if (superclass == nullptr) cannot_register("the class NSObject is not loaded");
   objc::Class cls = objc_allocateClassPair(superclass, "BrelmDockMenuTarget", 0);
-  if (cls == nullptr) {
-    stop_at_once("Dock menu: the class BrelmDockMenuTarget cannot be registered",
-                 "the process already has a class of that name");
-  }
+  if (cls == nullptr) cannot_register("the process already has a class of that name");
   objc::add_method(cls, "dealloc", dealloc, "v@:");
   objc::add_method(cls, "dockItem:", dock_item, "v@:@");
-  class_addIvar(cls, "ivars", sizeof(TargetState), 3, "[32C]");
-  class_addIvar(cls, "drop_flag", sizeof(std::uint8_t), 0, "C");
+  // Every target's state lives in these: an object without them would be written out of bounds.
+  if (!class_addIvar(cls, "ivars", sizeof(TargetState), 3, "[32C]") ||
+      !class_addIvar(cls, "drop_flag", sizeof(std::uint8_t), 0, "C")) {
+    cannot_register("the runtime refused one of its instance variables");
+  }
   objc_registerClassPair(cls);
   dock_target = {.cls = cls,
                  .ivars_offset = ivar_getOffset(class_getInstanceVariable(cls, "ivars")),

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "embedded/offline_html.hpp"
+#include "src/lib/fatal.hpp"
 #include "src/lib/reachability.hpp"
 
 namespace brelm {
@@ -85,9 +88,25 @@ void startup_probe(const shell::Window& window, const url::Url& start) {
 }
 
 void spawn_load_thread(shell::Window window, url::Url target, bool reload) {
-  std::thread([window = std::move(window), target = std::move(target), reload] {
-    load_or_offline(window, target, reload);
-  }).detach();
+  const std::string address = target.href();
+  try {
+    std::thread([window = std::move(window), target = std::move(target), reload] {
+      load_or_offline(window, target, reload);
+    }).detach();
+  } catch (const std::system_error& error) {
+    // Only this load is lost: the window keeps its page, and the user can ask again.
+    fmt::print(stderr, "could not start loading {}: {}\n", address, error.what());
+  }
+}
+
+void spawn_startup_probe(shell::Window window, url::Url start) {
+  try {
+    std::thread([window = std::move(window), start = std::move(start)] {
+      startup_probe(window, start);
+    }).detach();
+  } catch (const std::system_error& error) {
+    stop_at_once("could not start the start-up probe", error.what());
+  }
 }
 
 }  // namespace brelm

@@ -23,7 +23,12 @@ void load_or_offline(const shell::Window& window, const url::Url& target, bool r
 // Probes the start page and shows the offline screen only when it does not answer.
 void startup_probe(const shell::Window& window, const url::Url& start);
 
-// Runs load_or_offline on a new detached thread.
+// Runs load_or_offline on a new detached thread. When no thread can be started, says so on
+// standard error and loads nothing.
 void spawn_load_thread(shell::Window window, url::Url target, bool reload);
+
+// Runs startup_probe on a new detached thread. When no thread can be started, the program stops at
+// once: without the probe, a start page that does not answer would leave the window blank.
+void spawn_startup_probe(shell::Window window, url::Url start);
 
 }  // namespace brelm

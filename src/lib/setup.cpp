@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 #include "platform/posix/main_thread.hpp"
 #include "src/config/app_config.hpp"
@@ -68,7 +67,7 @@ shell::Result<void> setup(const shell::App& app) {
   auto window = builder->build();
   if (!window) return std::unexpected(window.error());
 
-  std::thread([window = *window, first_page] { startup_probe(window, first_page); }).detach();
+  spawn_startup_probe(*window, first_page);
 
   const auto default_groups = DEFAULT_MENU_BAR(context.package_info.name);
   if (auto installed = app.set_menu(build_menu_bar(app, default_groups)); !installed) {

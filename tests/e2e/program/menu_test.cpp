@@ -1,8 +1,10 @@
 // The page's set_menu in the real window, seen from both sides: the page's promise, and the GTK
 // menu bar as the shell's trace file (a test aid) reads it back from the widgets.
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/program/menu_fixture.hpp"
+#include "tests/e2e/program/private_display.hpp"
 
 namespace brelm {
 namespace {
@@ -76,6 +78,40 @@ TEST_F(MenuEndToEnd, TheLargestAllowedBarIsAccepted) {
   std::string label = "Item 799 ";
   for (int i = 0; i < 60; ++i) label += "\u00e9";
   EXPECT_EQ(bars[1][9]["items"][79], label);
+}
+
+// Ten menus with titles of 80 characters, within set_menu's limits, are far wider together than
+// a screen of 1,280 px. The bar shares out the window's width among them: the window keeps its
+// width while the program runs, and the state it saves on the way out holds that width too.
+TEST_F(MenuEndToEnd, ALongBarNeverWidensTheWindow) {
+  const testing::PrivateDisplay display(1280, 720);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  start_origin().route("/", "text/html", page_with(R"(
+  const before = window.outerWidth;
+  const menus = Array.from({length: 10}, (_, m) => ({
+      label: `Menu ${m} `.padEnd(80, 'W'), items: [{kind: 'item', id: `open.${m}`, label: 'Open'}]}));
+  const answer = await settle(bridge.invoke('set_menu', {menus}));
+  await new Promise((shown) => requestAnimationFrame(() => requestAnimationFrame(shown)));
+  await report({before, answer, after: window.outerWidth});
+  await bridge.invoke('quit_app');
+)"));
+  const auto program = start_traced_program({{"DISPLAY", display.name()}});
+  const json facts = wait_for_report(start_origin());
+  ASSERT_EQ(facts["answer"], json::parse(R"({"ok": true, "value": null})"));
+  ASSERT_EQ(program->wait_for_exit(kReportDeadline), 0);
+
+  const int width = facts["before"];
+  const auto traces = traces_of_main();
+  ASSERT_EQ(traces.size(), 2U) << "the default bar and the page's";
+  ASSERT_EQ(traces[1]["menus"].size(), 10U);
+  EXPECT_EQ(traces[1]["menus"][9]["label"], "Menu 9 " + std::string(73, 'W'))
+      << "the bar keeps the whole title; only its display is shortened";
+  // GTK widens a window to its minimum at its next layout: measured at once, this fails even
+  // before the page could see the window grow.
+  EXPECT_LE(traces[1]["window_minimum_width"], width);
+  EXPECT_EQ(facts["after"], width);
+  const json saved = json::parse(std::ifstream(window_state_file()))["main"];
+  EXPECT_EQ(saved["width"], width);
 }
 
 }  // namespace

@@ -167,5 +167,14 @@ TEST(DockMenuDeathTest, NothingIsRegisteredOrAnsweredBeforeTheFirstNonEmptyList)
       ::testing::ExitedWithCode(0), "");
 }
 
+// In a process of its own where nothing has loaded the AppKit classes, as no macOS program can be:
+// the target's class would have no superclass to answer alloc and init.
+TEST(DockMenuDeathTest, WithoutNSObjectTheProgramStopsNamingTheCause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(set_dock_entries({{.id = "a", .label = "A"}}),
+               "Dock menu: the class BrelmDockMenuTarget cannot be registered: the class NSObject "
+               "is not loaded\n");
+}
+
 }  // namespace
 }  // namespace brelm

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "no_new_threads.hpp"
 #include "program_fixture.hpp"
 #include "program_test_support.hpp"
 #include "src/lib/offline_screen.hpp"
@@ -120,10 +123,11 @@ TEST(ZoomAfter, TakesTheNextLevelBeyondTheTolerance) {
     double current;
     double next;
   };
-  const Case cases[] = {{ZoomStep::In, 1.0005, 1.1},      {ZoomStep::In, 0.3, 0.5},
-                        {ZoomStep::In, 2.5, 2.5},         {ZoomStep::Out, 0.9995, 0.9},
-                        {ZoomStep::Out, 0.671, 0.5},      {ZoomStep::Out, 0.3, 0.3},
-                        {ZoomStep::ActualSize, 1.75, 1.0}};
+  // A factor within the tolerance of a level counts as that level, in either direction.
+  const Case cases[] = {
+      {ZoomStep::In, 1.0005, 1.1}, {ZoomStep::In, 0.9995, 1.1},  {ZoomStep::In, 0.3, 0.5},
+      {ZoomStep::In, 2.5, 2.5},    {ZoomStep::Out, 0.9995, 0.9}, {ZoomStep::Out, 1.0005, 0.9},
+      {ZoomStep::Out, 0.671, 0.5}, {ZoomStep::Out, 0.3, 0.3},    {ZoomStep::ActualSize, 1.75, 1.0}};
   for (const Case& c : cases) EXPECT_EQ(zoom_after(c.step, c.current), c.next) << c.current;
 }
 
@@ -156,6 +160,28 @@ TEST_F(MenuActionsTest, PrintReportsAFailureOnStandardError) {
   ::testing::internal::CaptureStderr();
   handle_menu_action(app(), "print");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Print could not open: no printer\n");
+}
+
+// In a process of its own, which gives up starting threads for good.
+using MenuActionsDeathTest = MenuActionsTest;
+
+TEST_F(MenuActionsDeathTest, AReloadWithoutAThreadSaysSoAndTheProgramGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          const NoNewThreads no_new_threads;
+          std::cerr << no_new_threads.state() << std::endl;
+          handle_menu_action(app(), "reload");
+          handle_menu_action(app(), "zoom_in");
+        }
+        std::cerr << "zoom steps: " << main_window().zoom_requests.size() << std::endl;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "no thread can start\n"
+      "could not start loading https://app.example.com/inbox: .+\n"
+      "zoom steps: 1\n");
 }
 
 TEST(ReloadTarget, ReloadsAHomePageAndOtherwiseLoadsHome) {

@@ -47,6 +47,9 @@ class ProgramTest : public ::testing::Test {
 
   shell::headless::HeadlessBackend& backend() { return *backend_; }
   const shell::App& app() const { return *app_; }
+  // Lets go of the handle that owns the application: it ends, with its backend, once no call of the
+  // shell's holds it any more. backend() and app() are gone from then on.
+  void end_application() { app_.reset(); }
 
  private:
   testing::TemporaryFolder root_folder_{testing::current_test_prefix("brelm-unit")};

@@ -1,3 +1,5 @@
+#include "src/menu/set_menu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -245,6 +247,21 @@ TEST_F(MenuTest, AFailedInstallAnswersTheShellsTextAndKeepsTheBar) {
   EXPECT_EQ(set_menu_answer(one_group(json::array({plain("open", "Open")}))),
             "the menu bar could not be made");
   EXPECT_EQ(installed_bar(), bar_before);
+}
+
+// The application ends while set_menu installs the bar, as when the program is on its way out: the
+// bar is in place, but the Dock's hand-off fails, and the page hears the shell's text.
+TEST_F(MenuTest, AFailedDockHandOffAnswersTheShellsText) {
+  backend().after_next_menu_install([this] { end_application(); });
+  const json arguments =
+      menus_and_dock(json::array({group("File")}), json::array({dock_entry("new", "New")}));
+  const CommandResult answer =
+      set_menu(shell::Invoke{.command = "set_menu",
+                             .args = arguments,
+                             .webview = shell::WebView(app().non_owning(), "main"),
+                             .responder = shell::Responder([](bool, const json&) {})});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "the application has ended");
 }
 
 TEST(DockHandOff, FailsWithTheShellsErrorWhenTheApplicationHasEnded) {

@@ -1,10 +1,19 @@
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
+#include "no_new_threads.hpp"
 #include "platform/appkit/application_delegate.hpp"
 #include "program_fixture.hpp"
 #include "src/lib/page_scripts.hpp"
@@ -82,6 +91,96 @@ TEST_F(ProgramTest, WithoutADelegateSetupSaysSoAndGoesOn) {
               ::testing::HasSubstr("Dock menu: the app has no delegate\n"));
   EXPECT_NE(backend().window("main"), nullptr);
   EXPECT_TRUE(backend().menu_bar());
+}
+
+// ACTION_HANDLER and the delegate's class belong to the process, and every test above that starts
+// the program sets them. These start it in a process of its own, which writes what it found to
+// standard error for the parent to check.
+class SetupDeathTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramTest::SetUp();
+  }
+
+  // Setup's part in the Dock: whether a Dock pick reaches the program, and whether the delegate
+  // gives the system the program's Dock menu.
+  static std::string dock_connection() {
+    const objc::id delegate =
+        objc::msg_send<objc::id>(appkit::shared_application(), objc::sel("delegate"));
+    const bool answers_dock_menu =
+        class_respondsToSelector(object_getClass(delegate), objc::sel("applicationDockMenu:"));
+    return fmt::format("action handler {}, Dock menu method {}",
+                       action_handler() != nullptr ? "set" : "unset",
+                       answers_dock_menu ? "added" : "absent");
+  }
+
+  // The rest of setup's work.
+  std::string main_window_and_menu_bar() {
+    return fmt::format("main window {}, menu bar {}", backend().window("main") ? "built" : "absent",
+                       backend().menu_bar() ? "installed" : "absent");
+  }
+};
+
+TEST_F(SetupDeathTest, OnTheMainThreadDockPicksReachThisProgram) {
+  EXPECT_EXIT(
+      {
+        start();
+        std::cerr << dock_connection() << std::endl;
+        (*action_handler())("zoom_in");
+        std::cerr << "zoom steps: " << backend().window("main")->zoom_requests.size() << std::endl;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "action handler set, Dock menu method added\nzoom steps: 1\n");
+}
+
+TEST_F(SetupDeathTest, OffTheMainThreadOnlyTheDockIsLeftUnconnected) {
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+          start();
+          done = true;
+        });
+        // The worker's window and menu work is the main thread's to do.
+        const bool finished =
+            backend().run_until([&] { return done.load(); }, std::chrono::minutes(3));
+        if (finished) {
+          worker.join();
+        } else {
+          worker.detach();
+        }
+        std::cerr << (finished ? "" : "setup did not finish; ") << dock_connection() << "; "
+                  << main_window_and_menu_bar() << std::endl;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "action handler unset, Dock menu method absent; main window built, menu bar installed\n");
+}
+
+TEST_F(SetupDeathTest, AnActionHandlerSetBeforeStays) {
+  EXPECT_EXIT(
+      {
+        std::vector<std::string> picked;
+        set_action_handler([&picked](const std::string& id) { picked.push_back(id); });
+        start();
+        (*action_handler())("zoom_in");
+        std::cerr << "first handler got: " << fmt::format("{}", fmt::join(picked, ", "))
+                  << "; zoom steps: " << backend().window("main")->zoom_requests.size()
+                  << std::endl;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "first handler got: zoom_in; zoom steps: 0\n");
+}
+
+TEST_F(SetupDeathTest, WithoutAThreadForTheStartUpProbeTheProgramStopsSayingWhy) {
+  EXPECT_DEATH(
+      {
+        const NoNewThreads no_new_threads;
+        std::cerr << no_new_threads.state() << std::endl;
+        start();
+      },
+      "no thread can start\n.*could not start the start-up probe: ");
 }
 
 // A FIFO would hold start-up until some writer came; a device would be read without end.
