@@ -57,6 +57,10 @@ Application::Application(const std::string& application_id, std::vector<std::str
   application_ = GObjectPtr<GtkApplication>::adopt(
       gtk_application_new(valid_id ? id_.c_str() : nullptr,
                           flags_for_this_session(id_, static_cast<bool>(session_bus_))));
+  // The program ships no resources under its id's path. Without a base path GTK does not look
+  // for them, and does not load the icon theme at start-up to add their icons to it (some 10 ms
+  // before the window could open); widgets that show themed icons load it when they need it.
+  g_application_set_resource_base_path(G_APPLICATION(application_.get()), nullptr);
   startup_ = SignalConnection(application_.get(), "startup", G_CALLBACK(on_startup), this);
   activate_ = SignalConnection(application_.get(), "activate", G_CALLBACK(on_activate), this);
   open_ = SignalConnection(application_.get(), "open", G_CALLBACK(on_open), this);
