@@ -75,6 +75,66 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
   }
 }
 
+// Every call is answered, whatever the page passed: bytes by the reader of the argument the
+// command wanted, arguments that cannot be sent with the reason, even when that reason quotes a
+// lone surrogate. A name that is not well-formed text is no name the table allows: it is refused
+// as such, with U+FFFD for each lone surrogate, instead of travelling as whatever part of it
+// survives the conversion to UTF-8.
+TEST_F(ProgramEndToEnd, EveryCallIsAnsweredAndANameThatIsNotWellFormedTextIsRefused) {
+  start_origin().route("/", "text/html", page_with(R"(
+  // A buffer handed on (transferred) is left detached, and so is every view of it.
+  const viewOfHandedOnBuffer = () => {
+    const view = new Uint8Array(4);
+    structuredClone(view.buffer, {transfer: [view.buffer]});
+    return view;
+  };
+  const frame = document.body.appendChild(document.createElement('iframe'));
+  const calls = {
+    typedArray: ['set_badge', new Uint8Array([1, 2, 3])],
+    arrayBuffer: ['set_badge', new Uint8Array([1, 2, 3]).buffer],
+    detachedBuffer: ['set_badge', viewOfHandedOnBuffer().buffer],
+    viewOfDetachedBuffer: ['set_badge', viewOfHandedOnBuffer()],
+    anotherFramesBuffer: ['set_badge', new frame.contentWindow.ArrayBuffer(3)],
+    dataView: ['print_page', new DataView(new ArrayBuffer(4))],
+    reasonWithLoneSurrogate: ['set_badge', {toJSON() { throw new Error('bad \ud800'); }}],
+    thrownLoneSurrogate: ['set_badge', {get count() { throw '\udc00'; }}],
+  };
+  const facts = {};
+  for (const [name, [command, args]] of Object.entries(calls)) {
+    facts[name] = await settle(bridge.invoke(command, args));
+  }
+  const names = {
+    highSurrogateLast: 'set_badge\ud800',
+    lowSurrogateFirst: '\udc00set_badge',
+    pairReversed: 'set_\udc00\ud800badge',
+  };
+  for (const [name, command] of Object.entries(names)) {
+    const answer = await settle(bridge.invoke(command, {count: 11}));
+    facts[name] = answer.ok || answer.error === `Command ${command.toWellFormed()} not allowed by ACL`;
+  }
+  await report(facts);
+)"));
+  const auto program = start_program();
+  const json facts = wait_for_report(start_origin());
+  const auto refused = [](const std::string& text) { return json{{"ok", false}, {"error", text}}; };
+  const json bytes_refused = refused(
+      "invalid args `count` for command `set_badge`: command set_badge expected a value for key "
+      "count but the IPC call used a bytes payload");
+  for (const char* name : {"typedArray", "arrayBuffer", "detachedBuffer", "viewOfDetachedBuffer",
+                           "anotherFramesBuffer"}) {
+    EXPECT_EQ(facts[name], bytes_refused) << name;
+  }
+  // print_page reads no arguments.
+  EXPECT_EQ(facts["dataView"], json::parse(R"({"ok": true, "value": null})"));
+  const std::string unconvertible =
+      "invalid args for command `set_badge`: the arguments cannot be turned into JSON: ";
+  EXPECT_EQ(facts["reasonWithLoneSurrogate"], refused(unconvertible + "bad \uFFFD"));
+  EXPECT_EQ(facts["thrownLoneSurrogate"], refused(unconvertible + "\uFFFD"));
+  for (const char* name : {"highSurrogateLast", "lowSurrogateFirst", "pairReversed"}) {
+    EXPECT_EQ(facts[name], true) << name << " was not refused as a name the table does not allow";
+  }
+}
+
 // While the engine fetches the next page, the one on screen still runs and can still call; the
 // address it is judged by is its own, not the one being fetched.
 TEST_F(ProgramEndToEnd, APageLeavingForTheAppStaysRefusedUntilTheAppsPageArrives) {
