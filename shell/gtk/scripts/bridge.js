@@ -14,6 +14,8 @@
   const EngineError = Error;
   const EnginePromise = Promise;
   const Bytes = Uint8Array;
+  const isArray = Array.isArray;
+  const ownNames = Object.keys;
   const isView = ArrayBuffer.isView;
   const call = Function.prototype.call;
   const then = call.bind(Promise.prototype.then);
@@ -57,6 +59,44 @@
     }
     return value;
   };
+  // A replacer costs a call into the page's realm for every value and keeps the engine off its
+  // fast path: for the largest set_menu it was most of the page's time. Plain data is written
+  // without one, after a walk over its objects and arrays for the functions and Symbols that would
+  // be left out. The engine's own error (a BigInt, a cycle) and anything the walk cannot vouch for
+  // (a toJSON that may answer anything) go the exact way, with the replacer, which names the first
+  // value JSON cannot carry in the order it meets them.
+  const needsReplacer = (value) => {
+    switch (typeof value) {
+      case 'function':
+      case 'symbol':
+        return true;
+      case 'object': {
+        if (value === null) return false;
+        if (typeof value.toJSON === 'function') return true;
+        if (isArray(value)) {
+          for (let at = 0; at < value.length; at++) {
+            if (needsReplacer(value[at])) return true;
+          }
+          return false;
+        }
+        const names = ownNames(value);
+        for (let at = 0; at < names.length; at++) {
+          if (needsReplacer(value[names[at]])) return true;
+        }
+        return false;
+      }
+    }
+    return false;
+  };
+  // The JSON text of plain data, or undefined for anything else.
+  const plainJsonOf = (args) => {
+    try {
+      const text = toJson(args);
+      return needsReplacer(args) ? undefined : text;
+    } catch {
+      return undefined;
+    }
+  };
   // A lone surrogate, in a name or in a string, comes out as a \ud800-\udfff escape (JSON.stringify
   // writes the digits in lower case) that is not itself escaped. A plain search for "\ud" clears
   // nearly every text at once; the pattern, whose look-behind makes it many times slower, only
@@ -64,7 +104,7 @@
   const escapedSurrogate = RegExp.prototype.test.bind(/(?<!\\)(?:\\\\)*\\ud[89a-f]/);
   const holdsLoneSurrogate = (text) => includes(text, '\\ud') && escapedSurrogate(text);
   const jsonOf = (args) => {
-    const text = toJson(args, sendable);
+    const text = plainJsonOf(args) ?? toJson(args, sendable);
     if (holdsLoneSurrogate(text)) throw new Unsendable('a string holds a lone UTF-16 surrogate');
     return text;
   };

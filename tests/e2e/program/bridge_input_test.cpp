@@ -32,10 +32,15 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
     pastTheReadersLimit: ['set_badge', nested(200)],
     pastTheEnginesLimit: ['set_badge', nested(500000)],
     numberAsCommand: [5, {count: 2}],
+    symbolInList: ['set_badge', {count: 2, list: [1, Symbol('two')]}],
+    functionDeepInMenu: ['set_menu', {menus: [{label: 'File', items: [{kind: 'item', id: 'a',
+                                                                      label: 'A', accel: () => 1}]}]}],
+    functionBehindBigInt: ['set_badge', {count: () => 2, later: 2n}],
     // Still carried: a pair of surrogates, the text of an escape, and a member JSON leaves out.
     surrogatePair: ['set_badge', {count: 2, note: '\ud83d\ude00'}],
     escapeAsText: ['set_badge', {count: 2, note: 'a\\ud800'}],
     undefinedMember: ['set_badge', {count: 2, note: undefined}],
+    dateMember: ['set_badge', {count: 2, since: new Date(0)}],
   };
   const facts = {};
   for (const [name, [command, args]] of Object.entries(calls)) {
@@ -58,6 +63,13 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
             refused_args("set_badge", "a function cannot be turned into JSON"));
   EXPECT_EQ(facts["symbolValue"], refused_args("set_badge", "a Symbol cannot be turned into JSON"));
   EXPECT_EQ(facts["bigIntValue"], refused_args("set_badge", "a BigInt cannot be turned into JSON"));
+  EXPECT_EQ(facts["symbolInList"],
+            refused_args("set_badge", "a Symbol cannot be turned into JSON"));
+  EXPECT_EQ(facts["functionDeepInMenu"],
+            refused_args("set_menu", "a function cannot be turned into JSON"));
+  // The first value JSON cannot carry, in the order JSON.stringify meets them.
+  EXPECT_EQ(facts["functionBehindBigInt"],
+            refused_args("set_badge", "a function cannot be turned into JSON"));
   EXPECT_EQ(facts["pastTheReadersLimit"],
             refused_args("set_badge", "invalid JSON: nested deeper than 128 levels"));
   // The engine words these two itself.
@@ -70,7 +82,7 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
   }
   EXPECT_EQ(facts["numberAsCommand"],
             refused("invalid command name: expected a string, got number"));
-  for (const char* name : {"surrogatePair", "escapeAsText", "undefinedMember"}) {
+  for (const char* name : {"surrogatePair", "escapeAsText", "undefinedMember", "dateMember"}) {
     EXPECT_EQ(facts[name], json::parse(R"({"ok": true, "value": null})")) << name;
   }
 }
