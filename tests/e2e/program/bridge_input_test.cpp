@@ -122,7 +122,7 @@ TEST_F(ProgramEndToEnd, EveryCallIsAnsweredAndANameThatIsNotWellFormedTextIsRefu
   };
   for (const [name, command] of Object.entries(names)) {
     const answer = await settle(bridge.invoke(command, {count: 11}));
-    facts[name] = answer.ok || answer.error === `Command ${command.toWellFormed()} not allowed by ACL`;
+    facts[name] = !answer.ok && answer.error === `Command ${command.toWellFormed()} not allowed by ACL`;
   }
   await report(facts);
 )"));
