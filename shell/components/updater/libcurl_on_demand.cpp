@@ -98,6 +98,13 @@ void curl_easy_cleanup(CURL* handle) {
   libcurl().easy_cleanup(handle);
 }
 
+// libcurl's own definitions start reading after the enum just the same; the calling convention
+// passes an enum as the int it holds, which is what clang's warning about promotion is about.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The option's number says the type of its one value, as libcurl reads it.
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
   std::va_list values;
@@ -133,5 +140,9 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
   va_end(values);
   return result;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // extern "C"
