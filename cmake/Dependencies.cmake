@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
+# Reading large JSON texts (the page's set_menu) quickly; nlohmann's reader words the faults.
+find_package(simdjson REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc)
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 # The updater: HTTP with TLS, and unpacking update packages.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/fast_parse.hpp"
 #include "base/text/utf8.hpp"
 
 namespace brelm::json {
@@ -104,6 +105,7 @@ class ValueBuilder {
 }  // namespace
 
 std::expected<nlohmann::json, std::string> parse(std::string_view text) {
+  if (auto value = parse_valid_text(text)) return *std::move(value);
   nlohmann::json root;
   ValueBuilder builder(root);
   if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) {

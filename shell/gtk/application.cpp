@@ -14,19 +14,19 @@ namespace brelm::shell::gtk {
 
 namespace {
 
-bool session_bus_reachable() {
-  GErrorPtr error;
-  GObjectPtr<GDBusConnection> bus =
-      GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
-  return static_cast<bool>(bus);
+// The shared session bus connection, or none. Kept, GApplication registers on this same
+// connection instead of opening, authenticating and greeting a second one (a few milliseconds of
+// every start).
+GObjectPtr<GDBusConnection> shared_session_bus() {
+  return GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
 }
 
-GApplicationFlags flags_for_this_session(const std::string& application_id) {
+GApplicationFlags flags_for_this_session(const std::string& application_id, bool has_bus) {
   auto flags = G_APPLICATION_HANDLES_OPEN;
   // Uniqueness is arranged over the session bus. Without one (a bare console, some containers)
   // the program still has to start: it runs as a lone instance, and a second launch starts a
   // second program instead of reaching this one.
-  if (!session_bus_reachable()) {
+  if (!has_bus) {
     std::fprintf(stderr, "No D-Bus session bus: %s runs without single-instance handling\n",
                  application_id.c_str());
     flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
@@ -53,8 +53,14 @@ Application::Application(const std::string& application_id, std::vector<std::str
                  id_.c_str());
   }
   if (arguments_.empty()) arguments_.emplace_back("brelm");
+  session_bus_ = shared_session_bus();
   application_ = GObjectPtr<GtkApplication>::adopt(
-      gtk_application_new(valid_id ? id_.c_str() : nullptr, flags_for_this_session(id_)));
+      gtk_application_new(valid_id ? id_.c_str() : nullptr,
+                          flags_for_this_session(id_, static_cast<bool>(session_bus_))));
+  // The program ships no resources under its id's path. Without a base path GTK does not look
+  // for them, and does not load the icon theme at start-up to add their icons to it (some 10 ms
+  // before the window could open); widgets that show themed icons load it when they need it.
+  g_application_set_resource_base_path(G_APPLICATION(application_.get()), nullptr);
   startup_ = SignalConnection(application_.get(), "startup", G_CALLBACK(on_startup), this);
   activate_ = SignalConnection(application_.get(), "activate", G_CALLBACK(on_activate), this);
   open_ = SignalConnection(application_.get(), "open", G_CALLBACK(on_open), this);

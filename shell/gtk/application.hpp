@@ -52,6 +52,7 @@ class Application {
   std::vector<std::string> arguments_;
   std::filesystem::path executable_;
   Events events_;
+  GObjectPtr<GDBusConnection> session_bus_;  // none without a session bus
   GObjectPtr<GtkApplication> application_;
   SignalConnection startup_;
   SignalConnection activate_;

@@ -254,8 +254,10 @@ Result<void> GtkBackend::create_window(const WindowSpec& spec, const Image& icon
   auto& entry = windows_[label] =
       BrowserWindow{std::move(web_view), std::move(window), GTK_BOX(layout), nullptr};
   if (menu_bar_) attach_menu_bar(label, entry);
-  // Loaded only once the window is known, so hooks that ask about it find it.
+  // Loaded only once the window is known, so hooks that ask about it find it; shown only once the
+  // load has begun, so the web engine's processes start while the window is mapped and drawn.
   entry.web_view->load(spec.config.url);
+  if (spec.config.visible) entry.window->show();
   return {};
 }
 

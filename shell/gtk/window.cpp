@@ -90,7 +90,6 @@ NativeWindow::NativeWindow(GtkApplication* application, const WindowConfig& conf
 
   gtk_container_add(GTK_CONTAINER(window), content);
   gtk_widget_show(content);
-  if (config.visible) show();
 }
 
 NativeWindow::~NativeWindow() {

@@ -32,7 +32,8 @@ class NativeWindow {
     std::function<void()> destroyed;
   };
 
-  // Shows `content` (the web view) in a new window built from `config`; `icon` may be null.
+  // Puts `content` (the web view) in a new window built from `config`, not shown yet; `icon` may
+  // be null.
   NativeWindow(GtkApplication* application, const WindowConfig& config, GdkPixbuf* icon,
                GtkWidget* content, Events events);
   NativeWindow(const NativeWindow&) = delete;

@@ -1,12 +1,14 @@
 // The JSON reader and the typed reads behind every page call's arguments: any text either parses or
-// gives a one-line message; a parsed value written compactly parses back to the same value; and
-// every text that may reach the page is valid UTF-8.
+// gives a one-line message; a parsed value written compactly parses back to the same value; what
+// the quick reader accepts, nlohmann's reader reads as the same value; and every text that may
+// reach the page is valid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "base/json/describe.hpp"
+#include "base/json/fast_parse.hpp"
 #include "base/json/parse.hpp"
 #include "base/json/readers.hpp"
 #include "base/json/write.hpp"
@@ -34,7 +36,12 @@ void read_every_way(const nlohmann::json& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto parsed = json::parse(brelm::fuzz::as_text(data, size));
+  const auto text = brelm::fuzz::as_text(data, size);
+  if (const auto quick = json::parse_valid_text(text)) {
+    const auto careful = nlohmann::json::parse(text, nullptr, false);
+    require(!careful.is_discarded() && careful == *quick);
+  }
+  const auto parsed = json::parse(text);
   if (!parsed) {
     require(!parsed.error().empty() && parsed.error().find('\n') == std::string::npos);
     require(brelm::text::is_valid_utf8(parsed.error()));

@@ -32,10 +32,15 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
     pastTheReadersLimit: ['set_badge', nested(200)],
     pastTheEnginesLimit: ['set_badge', nested(500000)],
     numberAsCommand: [5, {count: 2}],
+    symbolInList: ['set_badge', {count: 2, list: [1, Symbol('two')]}],
+    functionDeepInMenu: ['set_menu', {menus: [{label: 'File', items: [{kind: 'item', id: 'a',
+                                                                      label: 'A', accel: () => 1}]}]}],
+    functionBehindBigInt: ['set_badge', {count: () => 2, later: 2n}],
     // Still carried: a pair of surrogates, the text of an escape, and a member JSON leaves out.
     surrogatePair: ['set_badge', {count: 2, note: '\ud83d\ude00'}],
     escapeAsText: ['set_badge', {count: 2, note: 'a\\ud800'}],
     undefinedMember: ['set_badge', {count: 2, note: undefined}],
+    dateMember: ['set_badge', {count: 2, since: new Date(0)}],
   };
   const facts = {};
   for (const [name, [command, args]] of Object.entries(calls)) {
@@ -58,6 +63,13 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
             refused_args("set_badge", "a function cannot be turned into JSON"));
   EXPECT_EQ(facts["symbolValue"], refused_args("set_badge", "a Symbol cannot be turned into JSON"));
   EXPECT_EQ(facts["bigIntValue"], refused_args("set_badge", "a BigInt cannot be turned into JSON"));
+  EXPECT_EQ(facts["symbolInList"],
+            refused_args("set_badge", "a Symbol cannot be turned into JSON"));
+  EXPECT_EQ(facts["functionDeepInMenu"],
+            refused_args("set_menu", "a function cannot be turned into JSON"));
+  // The first value JSON cannot carry, in the order JSON.stringify meets them.
+  EXPECT_EQ(facts["functionBehindBigInt"],
+            refused_args("set_badge", "a function cannot be turned into JSON"));
   EXPECT_EQ(facts["pastTheReadersLimit"],
             refused_args("set_badge", "invalid JSON: nested deeper than 128 levels"));
   // The engine words these two itself.
@@ -70,8 +82,68 @@ TEST_F(ProgramEndToEnd, CallsTheBridgeCannotCarryAreRefusedWithTheirReason) {
   }
   EXPECT_EQ(facts["numberAsCommand"],
             refused("invalid command name: expected a string, got number"));
-  for (const char* name : {"surrogatePair", "escapeAsText", "undefinedMember"}) {
+  for (const char* name : {"surrogatePair", "escapeAsText", "undefinedMember", "dateMember"}) {
     EXPECT_EQ(facts[name], json::parse(R"({"ok": true, "value": null})")) << name;
+  }
+}
+
+// Every call is answered, whatever the page passed: bytes by the reader of the argument the
+// command wanted, arguments that cannot be sent with the reason, even when that reason quotes a
+// lone surrogate. A name that is not well-formed text is no name the table allows: it is refused
+// as such, with U+FFFD for each lone surrogate, instead of travelling as whatever part of it
+// survives the conversion to UTF-8.
+TEST_F(ProgramEndToEnd, EveryCallIsAnsweredAndANameThatIsNotWellFormedTextIsRefused) {
+  start_origin().route("/", "text/html", page_with(R"(
+  // A buffer handed on (transferred) is left detached, and so is every view of it.
+  const viewOfHandedOnBuffer = () => {
+    const view = new Uint8Array(4);
+    structuredClone(view.buffer, {transfer: [view.buffer]});
+    return view;
+  };
+  const frame = document.body.appendChild(document.createElement('iframe'));
+  const calls = {
+    typedArray: ['set_badge', new Uint8Array([1, 2, 3])],
+    arrayBuffer: ['set_badge', new Uint8Array([1, 2, 3]).buffer],
+    detachedBuffer: ['set_badge', viewOfHandedOnBuffer().buffer],
+    viewOfDetachedBuffer: ['set_badge', viewOfHandedOnBuffer()],
+    anotherFramesBuffer: ['set_badge', new frame.contentWindow.ArrayBuffer(3)],
+    dataView: ['print_page', new DataView(new ArrayBuffer(4))],
+    reasonWithLoneSurrogate: ['set_badge', {toJSON() { throw new Error('bad \ud800'); }}],
+    thrownLoneSurrogate: ['set_badge', {get count() { throw '\udc00'; }}],
+  };
+  const facts = {};
+  for (const [name, [command, args]] of Object.entries(calls)) {
+    facts[name] = await settle(bridge.invoke(command, args));
+  }
+  const names = {
+    highSurrogateLast: 'set_badge\ud800',
+    lowSurrogateFirst: '\udc00set_badge',
+    pairReversed: 'set_\udc00\ud800badge',
+  };
+  for (const [name, command] of Object.entries(names)) {
+    const answer = await settle(bridge.invoke(command, {count: 11}));
+    facts[name] = !answer.ok && answer.error === `Command ${command.toWellFormed()} not allowed by ACL`;
+  }
+  await report(facts);
+)"));
+  const auto program = start_program();
+  const json facts = wait_for_report(start_origin());
+  const auto refused = [](const std::string& text) { return json{{"ok", false}, {"error", text}}; };
+  const json bytes_refused = refused(
+      "invalid args `count` for command `set_badge`: command set_badge expected a value for key "
+      "count but the IPC call used a bytes payload");
+  for (const char* name : {"typedArray", "arrayBuffer", "detachedBuffer", "viewOfDetachedBuffer",
+                           "anotherFramesBuffer"}) {
+    EXPECT_EQ(facts[name], bytes_refused) << name;
+  }
+  // print_page reads no arguments.
+  EXPECT_EQ(facts["dataView"], json::parse(R"({"ok": true, "value": null})"));
+  const std::string unconvertible =
+      "invalid args for command `set_badge`: the arguments cannot be turned into JSON: ";
+  EXPECT_EQ(facts["reasonWithLoneSurrogate"], refused(unconvertible + "bad \uFFFD"));
+  EXPECT_EQ(facts["thrownLoneSurrogate"], refused(unconvertible + "\uFFFD"));
+  for (const char* name : {"highSurrogateLast", "lowSurrogateFirst", "pairReversed"}) {
+    EXPECT_EQ(facts[name], true) << name << " was not refused as a name the table does not allow";
   }
 }
 
