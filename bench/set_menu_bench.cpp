@@ -12,8 +12,8 @@
 #include "bench/largest_menu.hpp"
 #include "shell/app.hpp"
 #include "shell/headless/headless_backend.hpp"
+#include "src/app/run.hpp"
 #include "src/config/app_config.hpp"
-#include "src/lib/run.hpp"
 #include "src/menu/decode.hpp"
 
 namespace {

@@ -61,7 +61,7 @@ endfunction()
 # Its bundle identifier is the target's property BRELM_BUNDLE_IDENTIFIER.
 function(brelm_program name)
   brelm_settings(${name}-settings ${ARGN})
-  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/lib/app_main.cpp")
+  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/app/app_main.cpp")
   target_link_libraries(${name} PRIVATE brelm_app brelm_shell_gtk ${name}-settings)
   get_target_property(identifier ${name}-settings BRELM_BUNDLE_IDENTIFIER)
   set_target_properties(${name} PROPERTIES BRELM_BUNDLE_IDENTIFIER "${identifier}")

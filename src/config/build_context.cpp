@@ -10,7 +10,7 @@
 #include "src/config/capability_table.hpp"
 #include "src/config/default_icon.hpp"
 #include "src/config/main_window.hpp"
-#include "src/lib/fatal.hpp"
+#include "src/process/fatal.hpp"
 
 namespace brelm::config {
 

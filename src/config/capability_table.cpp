@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/config/app_config.hpp"
-#include "src/lib/fatal.hpp"
+#include "src/process/fatal.hpp"
 
 namespace brelm::config {
 

@@ -9,8 +9,8 @@
 
 #include "src/dock/borrow_counter.hpp"
 #include "src/dock/objc_required.hpp"
-#include "src/lib/fatal.hpp"
-#include "src/menu/action_handler.hpp"
+#include "src/process/action_handler.hpp"
+#include "src/process/fatal.hpp"
 
 namespace brelm {
 

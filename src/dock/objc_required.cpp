@@ -1,6 +1,6 @@
 #include "src/dock/objc_required.hpp"
 
-#include "src/lib/fatal.hpp"
+#include "src/process/fatal.hpp"
 
 namespace brelm {
 

@@ -8,11 +8,11 @@
 
 #include "base/json/write.hpp"
 #include "src/config/app_config.hpp"
-#include "src/lib/home.hpp"
-#include "src/lib/offline_screen.hpp"
 #include "src/menu/menu_id.hpp"
 #include "src/menu/quit_action.hpp"
 #include "src/menu/zoom_action.hpp"
+#include "src/navigation/offline_screen.hpp"
+#include "src/process/home.hpp"
 #include "src/updates/update_check.hpp"
 
 namespace brelm {

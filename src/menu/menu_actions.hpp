@@ -7,7 +7,7 @@
 #include "base/url/url.hpp"
 #include "shell/handles.hpp"
 #include "shell/menu.hpp"
-#include "src/menu/action_handler.hpp"
+#include "src/process/action_handler.hpp"
 
 namespace brelm {
 

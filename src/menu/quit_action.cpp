@@ -2,8 +2,8 @@
 
 #include "embedded/quit_script.hpp"
 #include "src/config/app_config.hpp"
-#include "src/lib/home.hpp"
-#include "src/lib/last_page.hpp"
+#include "src/navigation/last_page.hpp"
+#include "src/process/home.hpp"
 
 namespace brelm {
 

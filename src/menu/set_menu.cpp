@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "src/dock/dock_menu.hpp"
-#include "src/lib/updater_switch.hpp"
 #include "src/menu/decode.hpp"
 #include "src/menu/menu_bar.hpp"
+#include "src/process/updater_switch.hpp"
 
 namespace brelm {
 

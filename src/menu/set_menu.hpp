@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/invoke.hpp"
-#include "src/lib/page_commands.hpp"
 #include "src/menu/menu_rules.hpp"
+#include "src/page/page_commands.hpp"
 
 namespace brelm {
 

@@ -6,7 +6,7 @@
 
 #include "shell/async_runtime.hpp"
 #include "shell/components/updater/component.hpp"
-#include "src/lib/last_page.hpp"
+#include "src/navigation/last_page.hpp"
 #include "src/updates/pending_update.hpp"
 
 namespace brelm {

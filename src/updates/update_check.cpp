@@ -7,7 +7,7 @@
 
 #include "shell/async_runtime.hpp"
 #include "shell/components/updater/component.hpp"
-#include "src/lib/updater_switch.hpp"
+#include "src/process/updater_switch.hpp"
 #include "src/updates/pending_update.hpp"
 #include "src/updates/update_notice.hpp"
 

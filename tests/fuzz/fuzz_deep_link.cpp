@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/url/url.hpp"
-#include "src/lib/deep_link.hpp"
+#include "src/navigation/deep_link.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 
 namespace {

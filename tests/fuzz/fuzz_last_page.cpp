@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/url/url.hpp"
-#include "src/lib/home.hpp"
-#include "src/lib/last_page.hpp"
+#include "src/navigation/last_page.hpp"
+#include "src/process/home.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 
 namespace {

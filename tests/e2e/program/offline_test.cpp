@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/lib/offline_screen.hpp"
+#include "src/navigation/offline_screen.hpp"
 #include "tests/e2e/program/program_fixture.hpp"
 #include "tests/support/window_manager.hpp"
 

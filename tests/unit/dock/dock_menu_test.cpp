@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/appkit/application_delegate.hpp"
-#include "src/menu/action_handler.hpp"
+#include "src/process/action_handler.hpp"
 
 namespace brelm {
 namespace {

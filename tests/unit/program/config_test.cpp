@@ -4,8 +4,8 @@
 
 #include "src/config/app_config.hpp"
 #include "src/config/capability_table.hpp"
-#include "src/lib/page_scripts.hpp"
-#include "src/lib/updater_switch.hpp"
+#include "src/page/page_scripts.hpp"
+#include "src/process/updater_switch.hpp"
 
 namespace brelm {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "program_fixture.hpp"
-#include "src/lib/run_events.hpp"
+#include "src/app/run_events.hpp"
 
 namespace brelm {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/lib/last_page.hpp"
+#include "src/navigation/last_page.hpp"
 
 #include <gtest/gtest.h>
 

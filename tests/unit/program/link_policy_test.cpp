@@ -1,4 +1,4 @@
-#include "src/lib/link_policy.hpp"
+#include "src/navigation/link_policy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "no_new_threads.hpp"
 #include "program_fixture.hpp"
 #include "program_test_support.hpp"
-#include "src/lib/offline_screen.hpp"
 #include "src/menu/quit_action.hpp"
 #include "src/menu/zoom_action.hpp"
+#include "src/navigation/offline_screen.hpp"
 
 namespace brelm {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/lib/offline_screen.hpp"
+#include "src/navigation/offline_screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "shell/app.hpp"
 #include "shell/headless/headless_backend.hpp"
+#include "src/app/run.hpp"
 #include "src/config/app_config.hpp"
-#include "src/lib/run.hpp"
 #include "tests/support/temporary_folder.hpp"
 
 namespace brelm {

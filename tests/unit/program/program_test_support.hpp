@@ -1,7 +1,7 @@
 #pragma once
 
 #include "src/config/app_config.hpp"
-#include "src/lib/home.hpp"
+#include "src/process/home.hpp"
 
 namespace brelm {
 

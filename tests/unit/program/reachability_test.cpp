@@ -1,4 +1,4 @@
-#include "src/lib/reachability.hpp"
+#include "src/navigation/reachability.hpp"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>

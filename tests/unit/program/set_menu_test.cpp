@@ -8,9 +8,9 @@
 #include "base/text/quoted.hpp"
 #include "menu_fixture.hpp"
 #include "src/dock/dock_menu.hpp"
-#include "src/lib/updater_switch.hpp"
 #include "src/menu/menu_id.hpp"
 #include "src/menu/menu_rules.hpp"
+#include "src/process/updater_switch.hpp"
 
 namespace brelm {
 namespace {

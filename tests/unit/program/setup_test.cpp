@@ -16,8 +16,8 @@
 #include "no_new_threads.hpp"
 #include "platform/appkit/application_delegate.hpp"
 #include "program_fixture.hpp"
-#include "src/lib/page_scripts.hpp"
-#include "src/menu/action_handler.hpp"
+#include "src/page/page_scripts.hpp"
+#include "src/process/action_handler.hpp"
 
 namespace brelm {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "shell/headless/headless_backend.hpp"
+#include "src/app/run.hpp"
 #include "src/config/app_config.hpp"
-#include "src/lib/run.hpp"
-#include "src/lib/updater_switch.hpp"
+#include "src/process/updater_switch.hpp"
 #include "src/updates/pending_update.hpp"
 #include "src/updates/update_check.hpp"
 #include "tests/support/minisign_tool.hpp"

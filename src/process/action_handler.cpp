@@ -1,4 +1,4 @@
-#include "src/menu/action_handler.hpp"
+#include "src/process/action_handler.hpp"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "src/lib/page_scripts.hpp"
+#include "src/page/page_scripts.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -1,16 +1,16 @@
-#include "src/lib/run.hpp"
+#include "src/app/run.hpp"
 
 #include <utility>
 
 #include "shell/components/opener.hpp"
 #include "shell/components/updater/component.hpp"
 #include "shell/components/window_state.hpp"
-#include "src/lib/command_dispatcher.hpp"
-#include "src/lib/context_thread.hpp"
-#include "src/lib/fatal.hpp"
-#include "src/lib/run_events.hpp"
-#include "src/lib/setup.hpp"
-#include "src/lib/updater_switch.hpp"
+#include "src/app/command_dispatcher.hpp"
+#include "src/app/context_thread.hpp"
+#include "src/app/run_events.hpp"
+#include "src/app/setup.hpp"
+#include "src/process/fatal.hpp"
+#include "src/process/updater_switch.hpp"
 
 namespace brelm {
 

@@ -1,4 +1,4 @@
-#include "src/lib/run_events.hpp"
+#include "src/app/run_events.hpp"
 
 #include <fmt/format.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "src/config/app_config.hpp"
-#include "src/lib/deep_link.hpp"
-#include "src/lib/home.hpp"
-#include "src/lib/last_page.hpp"
-#include "src/lib/offline_screen.hpp"
+#include "src/navigation/deep_link.hpp"
+#include "src/navigation/last_page.hpp"
+#include "src/navigation/offline_screen.hpp"
+#include "src/process/home.hpp"
 
 namespace brelm {
 

@@ -1,11 +1,11 @@
-#include "src/lib/page_commands.hpp"
+#include "src/page/page_commands.hpp"
 
 #include <fmt/format.h>
 
 #include "shell/command_args.hpp"
 #include "shell/components/opener.hpp"
-#include "src/lib/last_page.hpp"
-#include "src/lib/link_policy.hpp"
+#include "src/navigation/last_page.hpp"
+#include "src/navigation/link_policy.hpp"
 
 namespace brelm {
 

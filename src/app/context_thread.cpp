@@ -1,4 +1,4 @@
-#include "src/lib/context_thread.hpp"
+#include "src/app/context_thread.hpp"
 
 #include <pthread.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "src/lib/fatal.hpp"
+#include "src/process/fatal.hpp"
 
 namespace brelm {
 

@@ -1,10 +1,10 @@
-#include "src/lib/app_main.hpp"
+#include "src/app/app_main.hpp"
 
 #include <string>
 #include <vector>
 
 #include "shell/gtk/gtk_backend.hpp"
-#include "src/lib/run.hpp"
+#include "src/app/run.hpp"
 
 namespace brelm {
 
@@ -17,4 +17,6 @@ void app_main(int argc, char** argv) {
 
 }  // namespace brelm
 
-int main(int argc, char** argv) { brelm::app_main(argc, argv); }
+int main(int argc, char** argv) {
+  brelm::app_main(argc, argv);
+}

@@ -1,4 +1,4 @@
-#include "src/lib/updater_switch.hpp"
+#include "src/process/updater_switch.hpp"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "src/lib/home.hpp"
+#include "src/process/home.hpp"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "src/lib/fatal.hpp"
+#include "src/process/fatal.hpp"
 
 #include <fmt/format.h>
 

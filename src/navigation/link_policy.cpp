@@ -1,4 +1,4 @@
-#include "src/lib/link_policy.hpp"
+#include "src/navigation/link_policy.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include "shell/components/opener.hpp"
 #include "src/config/app_config.hpp"
 #include "src/config/build_settings.hpp"
-#include "src/lib/home.hpp"
+#include "src/process/home.hpp"
 
 namespace brelm {
 

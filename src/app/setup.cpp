@@ -1,4 +1,4 @@
-#include "src/lib/setup.hpp"
+#include "src/app/setup.hpp"
 
 #include <fmt/format.h>
 
@@ -6,18 +6,18 @@
 #include <string>
 
 #include "platform/posix/main_thread.hpp"
+#include "src/app/run_events.hpp"
 #include "src/config/app_config.hpp"
 #include "src/dock/dock_menu.hpp"
-#include "src/lib/fatal.hpp"
-#include "src/lib/home.hpp"
-#include "src/lib/last_page.hpp"
-#include "src/lib/link_policy.hpp"
-#include "src/lib/offline_screen.hpp"
-#include "src/lib/page_scripts.hpp"
-#include "src/lib/run_events.hpp"
 #include "src/menu/default_menu_bar.hpp"
 #include "src/menu/menu_actions.hpp"
 #include "src/menu/menu_bar.hpp"
+#include "src/navigation/last_page.hpp"
+#include "src/navigation/link_policy.hpp"
+#include "src/navigation/offline_screen.hpp"
+#include "src/page/page_scripts.hpp"
+#include "src/process/fatal.hpp"
+#include "src/process/home.hpp"
 #include "src/updates/update_check.hpp"
 
 namespace brelm {

@@ -1,10 +1,10 @@
-#include "src/lib/command_dispatcher.hpp"
+#include "src/app/command_dispatcher.hpp"
 
 #include <string_view>
 #include <utility>
 
-#include "src/lib/page_commands.hpp"
 #include "src/menu/set_menu.hpp"
+#include "src/page/page_commands.hpp"
 #include "src/updates/install_update.hpp"
 
 namespace brelm {

@@ -1,4 +1,4 @@
-#include "src/lib/deep_link.hpp"
+#include "src/navigation/deep_link.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "src/lib/offline_screen.hpp"
+#include "src/navigation/offline_screen.hpp"
 
 #include <fmt/format.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "embedded/offline_html.hpp"
-#include "src/lib/fatal.hpp"
-#include "src/lib/reachability.hpp"
+#include "src/navigation/reachability.hpp"
+#include "src/process/fatal.hpp"
 
 namespace brelm {
 

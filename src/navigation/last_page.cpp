@@ -1,4 +1,4 @@
-#include "src/lib/last_page.hpp"
+#include "src/navigation/last_page.hpp"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/white_space.hpp"
 #include "src/config/app_config.hpp"
-#include "src/lib/home.hpp"
+#include "src/process/home.hpp"
 
 namespace brelm {
 
