@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <variant>
 #include <vector>
@@ -135,18 +136,66 @@ TEST(RunLoop, ForwardsRunAndWindowEventsToTheProgram) {
   EXPECT_EQ(log, (std::vector<std::string>{"close main", "destroyed other"}));
 }
 
-TEST(RunLoop, RestartRunsTheExitStepsThenAsksTheBackend) {
+// The install asks for the restart on a worker, and the worker waits for the outcome.
+TEST(RunLoop, ARestartRunsTheExitStepsStartsTheProgramAgainAndThenEnds) {
   std::vector<std::string> log;
+  std::future<Result<void>> restarted;
   AppBuilder builder;
   builder.add_component(recording_component("keeper", log));
-  builder.setup([](const App& app) -> Result<void> {
-    app.restart();
+  builder.setup([&](const App& app) -> Result<void> {
+    restarted = std::async(std::launch::async, [app] { return app.restart(); });
+    return {};
+  });
+  auto test = testing::build_app(builder);
+  const int code = run_until_exit(
+      test.app, [&](const App&, const RunEvent& event) { log.push_back(event_name(event)); });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(restarted.get());
+  EXPECT_EQ(test.backend->relaunches(), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
+                                           "exit requested 2147483647", "exit"}));
+}
+
+TEST(RunLoop, AProgramThatCannotStartAgainLeavesThisOneRunning) {
+  std::vector<std::string> log;
+  std::future<Result<void>> restarted;
+  AppBuilder builder;
+  builder.add_component(recording_component("keeper", log));
+  builder.setup([&](const App& app) -> Result<void> {
+    restarted = std::async(std::launch::async, [app] {
+      auto outcome = app.restart();
+      app.exit(5);
+      return outcome;
+    });
+    return {};
+  });
+  auto test = testing::build_app(builder);
+  test.backend->set_failure(headless::Operation::Relaunch, "no program at that path");
+  const int code = run_until_exit(
+      test.app, [&](const App&, const RunEvent& event) { log.push_back(event_name(event)); });
+  EXPECT_EQ(code, 5);
+  const auto outcome = restarted.get();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "no program at that path");
+  // The exit steps run again when the program ends after all.
+  EXPECT_EQ(log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
+                                           "exit requested 5", "exit keeper", "exit"}));
+}
+
+TEST(RunLoop, TheMainThreadCannotWaitForARestart) {
+  Result<void> restarted;
+  AppBuilder builder;
+  builder.setup([&](const App& app) -> Result<void> {
+    restarted = app.restart();
+    app.exit(0);
     return {};
   });
   auto test = testing::build_app(builder);
   run_until_exit(test.app, nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"build keeper", "exit keeper"}));
-  EXPECT_TRUE(test.backend->restart_requested());
+  ASSERT_FALSE(restarted);
+  EXPECT_EQ(restarted.error().message,
+            "a restart waits for the new program, so the main thread cannot ask for it");
+  EXPECT_EQ(test.backend->relaunches(), 0);
 }
 
 TEST(RunLoopDeathTest, AFailedSetupStopsTheProgramWithItsMessage) {
