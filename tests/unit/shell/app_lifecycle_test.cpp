@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -136,50 +137,54 @@ TEST(RunLoop, ForwardsRunAndWindowEventsToTheProgram) {
   EXPECT_EQ(log, (std::vector<std::string>{"close main", "destroyed other"}));
 }
 
-// The install asks for the restart on a worker, and the worker waits for the outcome.
-TEST(RunLoop, ARestartRunsTheExitStepsStartsTheProgramAgainAndThenEnds) {
+// A run in which a worker asks for a restart and waits for it, as the install does, and ends the
+// program itself (code 5) when the restart fails; the relaunch fails with `failure` when given.
+struct RestartRun {
+  int code = 0;
+  Result<void> restarted;
   std::vector<std::string> log;
-  std::future<Result<void>> restarted;
-  AppBuilder builder;
-  builder.add_component(recording_component("keeper", log));
-  builder.setup([&](const App& app) -> Result<void> {
-    restarted = std::async(std::launch::async, [app] { return app.restart(); });
-    return {};
-  });
-  auto test = testing::build_app(builder);
-  const int code = run_until_exit(
-      test.app, [&](const App&, const RunEvent& event) { log.push_back(event_name(event)); });
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(restarted.get());
-  EXPECT_EQ(test.backend->relaunches(), 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
-                                           "exit requested 2147483647", "exit"}));
-}
+  int relaunches = 0;
+};
 
-TEST(RunLoop, AProgramThatCannotStartAgainLeavesThisOneRunning) {
-  std::vector<std::string> log;
+RestartRun run_a_restart(const std::optional<std::string>& failure) {
+  RestartRun run;
   std::future<Result<void>> restarted;
   AppBuilder builder;
-  builder.add_component(recording_component("keeper", log));
+  builder.add_component(recording_component("keeper", run.log));
   builder.setup([&](const App& app) -> Result<void> {
     restarted = std::async(std::launch::async, [app] {
       auto outcome = app.restart();
-      app.exit(5);
+      if (!outcome) app.exit(5);
       return outcome;
     });
     return {};
   });
   auto test = testing::build_app(builder);
-  test.backend->set_failure(headless::Operation::Relaunch, "no program at that path");
-  const int code = run_until_exit(
-      test.app, [&](const App&, const RunEvent& event) { log.push_back(event_name(event)); });
-  EXPECT_EQ(code, 5);
-  const auto outcome = restarted.get();
-  ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().message, "no program at that path");
+  if (failure) test.backend->set_failure(headless::Operation::Relaunch, *failure);
+  run.code = run_until_exit(
+      test.app, [&](const App&, const RunEvent& event) { run.log.push_back(event_name(event)); });
+  run.restarted = restarted.get();
+  run.relaunches = test.backend->relaunches();
+  return run;
+}
+
+TEST(RunLoop, ARestartRunsTheExitStepsStartsTheProgramAgainAndThenEnds) {
+  const RestartRun run = run_a_restart(std::nullopt);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(run.restarted);
+  EXPECT_EQ(run.relaunches, 1);
+  EXPECT_EQ(run.log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
+                                               "exit requested 2147483647", "exit"}));
+}
+
+TEST(RunLoop, AProgramThatCannotStartAgainLeavesThisOneRunning) {
+  const RestartRun run = run_a_restart("no program at that path");
+  EXPECT_EQ(run.code, 5);
+  ASSERT_FALSE(run.restarted);
+  EXPECT_EQ(run.restarted.error().message, "no program at that path");
   // The exit steps run again when the program ends after all.
-  EXPECT_EQ(log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
-                                           "exit requested 5", "exit keeper", "exit"}));
+  EXPECT_EQ(run.log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
+                                               "exit requested 5", "exit keeper", "exit"}));
 }
 
 TEST(RunLoop, TheMainThreadCannotWaitForARestart) {
