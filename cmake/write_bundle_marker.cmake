@@ -12,7 +12,7 @@
 function(brelm_own_folder folder result)
   set(${result} TRUE PARENT_SCOPE)
   if(NOT EXISTS "${folder}/${IDENTIFIER}.bundle")
-    file(GLOB present LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+    file(GLOB present LIST_DIRECTORIES true "${folder}/*")
     if(present)
       set(${result} FALSE PARENT_SCOPE)
     endif()

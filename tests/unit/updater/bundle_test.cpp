@@ -141,11 +141,14 @@ TEST_F(StaleStagingTest, RemovesOnlyWhatInstallsOfThisBundleLeft) {
 }
 
 TEST_F(StaleStagingTest, LeavesAFolderThatItsInstallKept) {
-  auto staging = StagingFolder::create(area_, bundle_);
-  ASSERT_TRUE(staging) << staging.error().message;
-  const std::filesystem::path kept = staging->path();
-  write(kept / "previous" / "bin" / "brelm", "the only copy of the previous version");
-  staging->keep();
+  std::filesystem::path kept;
+  {
+    auto staging = StagingFolder::create(area_, bundle_);
+    ASSERT_TRUE(staging) << staging.error().message;
+    kept = staging->path();
+    write(kept / "previous" / "bin" / "brelm", "the only copy of the previous version");
+    staging->keep();
+  }
   remove_stale_staging_folders(area_, bundle_);
   EXPECT_TRUE(std::filesystem::exists(kept / "previous" / "bin" / "brelm"));
 }
