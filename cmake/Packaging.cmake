@@ -18,6 +18,15 @@ function(brelm_install_program program)
   endif()
   get_target_property(identifier ${program} BRELM_BUNDLE_IDENTIFIER)
 
+  # First, while the prefix holds only what was there before: whether it becomes the program's
+  # bundle, which updates itself.
+  install(CODE "
+    set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(FOLDER \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(IDENTIFIER \"${identifier}\")
+    set(ONLY_OWN_FOLDER ON)
+    include(\"${PROJECT_SOURCE_DIR}/cmake/write_bundle_marker.cmake\")"
+    ${component})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ${component})
   # Written when installing: Exec names the executable by its full path in the prefix of that
   # install (cmake --install --prefix chooses it then), since a folder such as /opt/brelm puts

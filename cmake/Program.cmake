@@ -22,9 +22,9 @@ set(BRELM_UPDATE_PUBKEY
 set(BRELM_ACCESS_SERVICE_DOMAIN "cloudflareaccess.com" CACHE STRING
     "Domain whose subdomains host the access-control service's sign-in pages")
 
-# The program's version. Not a deployment setting: only the update tests and the demo build a
-# later release of the program to install over this one.
-set(BRELM_VERSION "0.3.0")
+# The program's version: a release sets it (-DBRELM_VERSION=0.9.0). The update tests and the demo
+# build the releases they install over one another with versions of their own.
+set(BRELM_VERSION "0.3.0" CACHE STRING "The program's version, as a semantic version")
 
 set(BRELM_SETTINGS_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/../src/config/build_settings.cpp.in")
 

@@ -6,6 +6,7 @@ The release is served through the proxy of the environment; the package holds th
 program and an incompressible payload."""
 import argparse
 import base64
+import ctypes
 import os
 import shutil
 import statistics
@@ -20,6 +21,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from program_bench import QuietHandler, program_homes, serve  # noqa: E402
 
 RELEASES = "http://releases.brelm.test"
+IDENTIFIER = "app.brelm.desktop.bench.update"  # the bench programs' bundle identifier
+PR_SET_CHILD_SUBREAPER = 36
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>update bench</title></head>
 <body><h1>update bench</h1><script>
 const post = (path, body) => fetch(path, {method: 'POST', body: JSON.stringify(body)});
@@ -95,11 +98,18 @@ def status_kib(pid, field):
     raise RuntimeError(f"no {field} for {pid}")
 
 
+def install_bundle(folder, program):
+    """The program in a bundle of its own, the only kind that updates itself."""
+    os.makedirs(os.path.join(folder, "bin"))
+    shutil.copy(program, os.path.join(folder, "bin", "brelm"))
+    with open(os.path.join(folder, IDENTIFIER + ".bundle"), "w") as marker:
+        marker.write(IDENTIFIER + "\n")
+
+
 def make_release(folder, next_program, payload_mib, secret_key):
     stage = os.path.join(folder, "next")
-    os.makedirs(os.path.join(stage, "bin"))
+    install_bundle(stage, next_program)
     os.makedirs(os.path.join(stage, "share"))
-    shutil.copy(next_program, os.path.join(stage, "bin", "brelm"))
     with open(os.path.join(stage, "share", "payload.bin"), "wb") as payload:
         for _ in range(payload_mib):
             payload.write(os.urandom(1 << 20))
@@ -125,13 +135,15 @@ def main():
     parser.add_argument("--secret-key", required=True)
     arguments = parser.parse_args()
 
+    # The restarted program is started by the one this script starts, which then ends: it becomes
+    # this script's child, so that the script can wait for it before its folder goes.
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1)
     with tempfile.TemporaryDirectory() as folder:
         package, manifest = make_release(folder, arguments.next, arguments.payload_mib,
                                          arguments.secret_key)
         prefix = os.path.join(folder, "prefix")
-        os.makedirs(os.path.join(prefix, "bin"))
+        install_bundle(prefix, arguments.installed)
         program = os.path.join(prefix, "bin", "brelm")
-        shutil.copy(arguments.installed, program)
 
         run = Run()
         serve(("127.0.0.1", arguments.port), page_handler(run))
@@ -160,7 +172,12 @@ def main():
             seconds = time.monotonic() - started
             if not run.events["restarted"].wait(120) or run.failure:
                 sys.exit(f"the install failed: {run.failure}")
-            child.wait(60)  # the restarted program quits by itself
+            child.wait(60)  # the program ends once the new one runs
+            while True:  # the new one, adopted here, quits by itself
+                try:
+                    os.wait()
+                except ChildProcessError:
+                    break
         finally:
             if child.poll() is None:
                 child.terminate()

@@ -40,8 +40,18 @@ void App::exit(int code) const {
   if (auto core = core_.lock()) core->request_exit(code);
 }
 
-void App::restart() const {
-  if (auto core = core_.lock()) core->restart();
+Result<void> App::restart() const {
+  std::future<Result<void>> started;
+  {
+    auto core = core_.lock();
+    if (!core) return fail(std::string(detail::kApplicationEnded));
+    if (core->backend().is_main_thread()) {
+      return fail("a restart waits for the new program, so the main thread cannot ask for it");
+    }
+    started = core->restart();
+  }
+  // Without a hold on the application: one that ends meanwhile answers an error.
+  return started.get();
 }
 
 Result<std::filesystem::path> App::executable() const {

@@ -45,11 +45,13 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
   // Runs the components' on_build, in registration order; the first failure ends the build.
   Result<void> build_components();
 
-  // Runs the loop until an exit is requested, then the exit steps; returns the exit code, or
-  // restarts the program when a restart was requested.
+  // Runs the loop until an exit is requested, then the exit steps; returns the exit code, 0 after
+  // a restart.
   int run(RunEventCallback on_event);
   void request_exit(int code);
-  void restart();
+  // The exit steps and the relaunch, on the main thread; the future holds whether the new program
+  // runs (this one then ends).
+  std::future<Result<void>> restart();
 
   // Window and web-view work: at once on the main thread, else posted (success once posted).
   Result<void> on_main(std::function<Result<void>(Backend&)> work);
@@ -80,7 +82,7 @@ class Core final : public BackendHost, public std::enable_shared_from_this<Core>
   Registrations registrations_;
   RunEventCallback on_run_event_;
   std::atomic<int> exit_code_ = 0;
-  std::atomic<bool> restart_requested_ = false;
+  bool relaunched_ = false;
   bool setup_done_ = false;
   bool exit_steps_done_ = false;
   std::optional<MenuBar> menu_bar_;

@@ -13,11 +13,8 @@ int Core::run(RunEventCallback on_event) {
   on_run_event_ = std::move(on_event);
   backend_->run();
   run_exit_steps();
-  if (restart_requested_) {
-    backend_->restart();
-    return 0;
-  }
-  return exit_code_;
+  report(RunExit{});
+  return relaunched_ ? 0 : exit_code_.load();
 }
 
 void Core::loop_ready() {
@@ -60,9 +57,27 @@ void Core::request_exit(int code) {
   });
 }
 
-void Core::restart() {
-  restart_requested_ = true;
-  request_exit(std::numeric_limits<std::int32_t>::max());
+std::future<Result<void>> Core::restart() {
+  auto pending = std::make_shared<PendingAnswer<void>>();
+  std::future<Result<void>> started = pending->future();
+  backend_->post_to_main([weak = weak_from_this(), pending] {
+    auto core = weak.lock();
+    if (!core) return;
+    core->run_exit_steps();
+    core->backend_->relaunch([weak, pending](Result<void> relaunched) {
+      auto still = weak.lock();
+      if (!still) return;
+      if (relaunched) {
+        still->relaunched_ = true;
+        still->request_exit(std::numeric_limits<std::int32_t>::max());
+      } else {
+        // This program goes on, and saves its state again when it ends.
+        still->exit_steps_done_ = false;
+      }
+      pending->answer(std::move(relaunched));
+    });
+  });
+  return started;
 }
 
 void Core::run_exit_steps() {
@@ -72,7 +87,6 @@ void Core::run_exit_steps() {
   for (const Component& component : registrations_.components) {
     if (component.on_exit) component.on_exit(handle);
   }
-  report(RunExit{});
 }
 
 void Core::report(const RunEvent& event) {

@@ -1,14 +1,11 @@
 #include "shell/gtk/application.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
 #include "shell/gtk/glib_memory.hpp"
+#include "shell/gtk/relaunch.hpp"
 
 namespace brelm::shell::gtk {
 
@@ -89,18 +86,8 @@ GDBusConnection* Application::bus() const {
   return g_application_get_dbus_connection(application);
 }
 
-void Application::restart() {
-  // Give up the bus name first (when the loop has not done so in ending), so the new instance
-  // becomes the primary one instead of handing its launch to this dying process.
-  if (GDBusConnection* connection = bus())
-    g_dbus_connection_close_sync(connection, nullptr, nullptr);
-  std::vector<char*> argv;
-  for (auto& argument : arguments_) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  execv(executable_.c_str(), argv.data());
-  std::fprintf(stderr, "Failed to restart: %s\n", g_strerror(errno));
-  std::abort();
+void Application::relaunch(std::function<void(Result<void>)> started) {
+  gtk::relaunch(executable_, bus(), id_, std::move(started));
 }
 
 void Application::on_startup(GApplication* application, gpointer self) {

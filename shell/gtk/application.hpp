@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/error.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/signal_connection.hpp"
 
@@ -33,8 +34,9 @@ class Application {
   // Blocks until `quit`; a launch that handed itself to a running instance returns at once.
   void run();
   void quit();
-  // Replaces the process with a new run of executable() with the original arguments.
-  [[noreturn]] void restart();
+  // Starts executable() again as a new process with no arguments but its path (see relaunch()),
+  // handing it this instance's part as the single instance.
+  void relaunch(std::function<void(Result<void>)> started);
   // The program's executable as it was named at start. /proc/self/exe follows the running file
   // when an update moves it aside, so the name is read once, before any update can run.
   const std::filesystem::path& executable() const { return executable_; }

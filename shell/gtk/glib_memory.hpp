@@ -14,6 +14,12 @@ struct GFreeDeleter {
 // A string that GLib allocated and the receiver frees.
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
+struct GVariantDeleter {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+// A GVariant the receiver owns a reference to, such as the reply of a D-Bus call.
+using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
+
 // Owns the GError of a call: pass `out()` as the call's error argument, then read it.
 class GErrorPtr {
  public:

@@ -39,7 +39,9 @@ class GtkBackend final : public Backend {
   void post_to_main(std::function<void()> work) override { main_thread_.post(std::move(work)); }
   void run() override { application_.run(); }
   void request_exit() override { application_.quit(); }
-  void restart() override { application_.restart(); }
+  void relaunch(std::function<void(Result<void>)> started) override {
+    application_.relaunch(std::move(started));
+  }
   std::filesystem::path executable() const override { return application_.executable(); }
 
   Result<void> create_window(const WindowSpec& spec, const Image& icon) override;

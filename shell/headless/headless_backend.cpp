@@ -115,9 +115,9 @@ void HeadlessBackend::request_exit() {
   exit_requested_ = true;
 }
 
-void HeadlessBackend::restart() {
-  restart_requested_ = true;
-  exit_requested_ = true;
+void HeadlessBackend::relaunch(std::function<void(Result<void>)> started) {
+  ++relaunches_;
+  started(check(Operation::Relaunch));
 }
 
 void HeadlessBackend::set_failure(Operation operation, std::string message) {

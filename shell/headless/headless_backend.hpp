@@ -52,6 +52,7 @@ enum class Operation {
   SetBadge,
   OpenWithDefaultHandler,
   SetMenu,
+  Relaunch,
 };
 
 struct HeadlessOptions {
@@ -94,7 +95,8 @@ class HeadlessBackend final : public Backend {
   std::optional<std::int64_t> badge() const { return badge_; }
   const std::vector<std::string>& opened_addresses() const { return opened_; }
   bool exit_requested() const { return exit_requested_; }
-  bool restart_requested() const { return restart_requested_; }
+  // How often the program was started again (a failed relaunch counts too).
+  int relaunches() const { return relaunches_; }
   // The menu bar installed last, as the backend received it (standard titles filled in).
   const std::optional<MenuBar>& menu_bar() const { return menu_bar_; }
 
@@ -144,7 +146,7 @@ class HeadlessBackend final : public Backend {
   void post_to_main(std::function<void()> work) override;
   void run() override;
   void request_exit() override;
-  void restart() override;
+  void relaunch(std::function<void(Result<void>)> started) override;
 
   Result<void> create_window(const WindowSpec& spec, const Image& icon) override;
   bool has_window(const std::string& label) const override;
@@ -207,7 +209,7 @@ class HeadlessBackend final : public Backend {
   std::map<Operation, std::string> failures_;
   std::function<void()> after_menu_install_;
   bool exit_requested_ = false;
-  bool restart_requested_ = false;
+  int relaunches_ = 0;
 };
 
 }  // namespace brelm::shell::headless

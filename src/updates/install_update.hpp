@@ -8,9 +8,11 @@ namespace brelm {
 void spawn_install_update(shell::Invoke call);
 
 // The task: takes the pending update, downloads, verifies and installs it in place of the
-// installed folder, saves the last page and restarts the program. A success leaves the call
+// program's bundle, saves the last page and restarts the program. A success leaves the call
 // unanswered (the process ends); any failure rejects it with one text, "no update is waiting"
-// when there is none, and the update is used up either way.
+// when there is none, and the update is used up either way, also when the program is not installed
+// in a bundle of its own. When the new program cannot start, the previous bundle goes back in place
+// and this program runs on.
 void install_update(shell::Invoke call);
 
 }  // namespace brelm

@@ -33,4 +33,10 @@ std::optional<shell::updater::Update> take_pending_update() {
   return std::exchange(slot.update, std::nullopt);
 }
 
+bool has_pending_update() {
+  PendingSlot& slot = pending();
+  const std::lock_guard lock(slot.mutex);
+  return slot.update.has_value();
+}
+
 }  // namespace brelm

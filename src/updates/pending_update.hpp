@@ -11,5 +11,7 @@ namespace brelm {
 void store_pending_update(shell::updater::Update update);
 // Takes the update out, leaving the slot empty.
 std::optional<shell::updater::Update> take_pending_update();
+// Whether an update waits, leaving it there.
+bool has_pending_update();
 
 }  // namespace brelm

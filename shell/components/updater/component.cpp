@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "base/json/errors.hpp"
 #include "base/json/readers.hpp"
+#include "shell/components/updater/staging.hpp"
 #include "shell/core/core.hpp"
 
 namespace brelm::shell {
@@ -22,6 +24,18 @@ bool is_registered(const App& app) {
          });
 }
 
+// A stale staging folder can hold a whole previous version, and one still in use is waited for:
+// neither may hold up the start.
+void remove_stale_staging_in_background(const App& app) {
+  auto bundle = updater::installed_bundle(app);
+  if (!bundle) return;
+  std::thread([bundle = *std::move(bundle)] {
+    if (auto area = updater::staging_area(bundle.folder)) {
+      updater::remove_stale_staging_folders(*area, bundle);
+    }
+  }).detach();
+}
+
 }  // namespace
 
 Component updater_component() {
@@ -31,6 +45,7 @@ Component updater_component() {
         if (auto settings = updater::read_settings(app.context().config); !settings) {
           return fail(fmt::format("the updater's settings: {}", settings.error().message));
         }
+        remove_stale_staging_in_background(app);
         return {};
       },
       .on_window_created = nullptr,
@@ -70,31 +85,10 @@ Result<Updater> make_updater(const App& app, UpdaterOptions options) {
                          std::move(options));
 }
 
-Result<std::filesystem::path> installed_folder(const App& app) {
+Result<Bundle> installed_bundle(const App& app) {
   auto executable = app.executable();
   if (!executable) return std::unexpected(executable.error());
-  const std::filesystem::path bin = executable->parent_path();
-  if (bin.filename() != "bin") {
-    return fail(fmt::format(
-        "the program at {} is not installed in a folder's bin/, so it cannot update itself",
-        executable->string()));
-  }
-  // The whole folder is replaced: a prefix that other programs share (/usr, ~/.local) must never
-  // be, and their programs would show in bin/.
-  // Stepped with an error code: a failed step of a range-for throws, which on the install's worker
-  // thread would end the program instead of failing the install.
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(bin, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->path().filename() != executable->filename()) {
-      return fail(fmt::format(
-          "the program's folder {} holds other programs, so it cannot update itself: update it "
-          "the way it was installed",
-          bin.parent_path().string()));
-    }
-  }
-  if (error) return fail(fmt::format("{}: {}", bin.string(), error.message()));
-  return bin.parent_path();
+  return installed_bundle(*executable, app.context().config.identifier);
 }
 
 }  // namespace updater

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <filesystem>
-
 #include "shell/app.hpp"
+#include "shell/components/updater/bundle.hpp"
 #include "shell/components/updater/updater.hpp"
 
 namespace brelm::shell {
 
 // The update component, named "updater". It reads its settings from the configuration's "updater"
 // entry ("endpoints": the release manifest's addresses; "pubkey": the minisign public key), and
-// the application fails to build when that entry is malformed.
+// the application fails to build when that entry is malformed. Once built, it removes in the
+// background what earlier installs of the program's bundle left in their staging folders.
 Component updater_component();
 
 namespace updater {
@@ -19,9 +19,9 @@ Result<UpdaterSettings> read_settings(const Config& config);
 // An updater with the registered component's settings, comparing against the program's version.
 Result<Updater> make_updater(const App& app, UpdaterOptions options = {});
 
-// The folder an update replaces: the one whose bin/ holds the program's executable, and nothing
-// else, since the whole folder is replaced.
-Result<std::filesystem::path> installed_folder(const App& app);
+// The bundle of the running program, which an update replaces; fails with kCannotUpdateItself when
+// the program is not installed in a bundle of its own.
+Result<Bundle> installed_bundle(const App& app);
 
 }  // namespace updater
 

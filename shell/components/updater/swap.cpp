@@ -26,17 +26,23 @@ Error left_at(const std::filesystem::path& place) {
       place.string())};
 }
 
+bool refused_for_lack_of_permission(int error) {
+  return error == EACCES || error == EPERM;
+}
+
+Error move_refused(const std::filesystem::path& installed, int error) {
+  if (refused_for_lack_of_permission(error)) return {"Failed to move the new app into place"};
+  return system_error(installed.string(), error);
+}
+
 // The installed folder has gone aside to `aside` and the new one could not take its place.
-Result<void> restore_previous(const std::filesystem::path& aside,
-                              const std::filesystem::path& installed, StagingFolder& staging,
-                              const FileMoves& moves, int move_error) {
-  if (moves.move(aside, installed) == 0) {
-    return std::unexpected(system_error(installed.string(), move_error));
-  }
+Error restore_previous(const std::filesystem::path& aside, const std::filesystem::path& installed,
+                       StagingFolder& staging, const FileMoves& moves, int move_error) {
+  if (moves.move(aside, installed) == 0) return move_refused(installed, move_error);
   const std::filesystem::path previous = previous_version_path(installed);
-  if (moves.move(aside, previous) == 0) return std::unexpected(left_at(previous));
+  if (moves.move(aside, previous) == 0) return left_at(previous);
   staging.keep();
-  return std::unexpected(left_at(aside));
+  return left_at(aside);
 }
 
 }  // namespace
@@ -54,23 +60,27 @@ std::filesystem::path previous_version_path(const std::filesystem::path& install
          (name.stem().string() + " (previous version)" + name.extension().string());
 }
 
-Result<void> swap_into_place(const std::filesystem::path& new_folder,
-                             const std::filesystem::path& installed, StagingFolder& staging,
-                             const FileMoves& moves) {
+Result<std::filesystem::path> swap_into_place(const std::filesystem::path& new_folder,
+                                              const std::filesystem::path& installed,
+                                              const std::filesystem::path& aside,
+                                              StagingFolder& staging, const FileMoves& moves) {
+  std::filesystem::path replaced = new_folder;
   const int refused = moves.exchange(new_folder, installed);
-  if (refused == EACCES || refused == EPERM) return fail("Failed to move the new app into place");
+  if (refused_for_lack_of_permission(refused)) {
+    return std::unexpected(move_refused(installed, refused));
+  }
   if (refused != 0) {
-    const std::filesystem::path aside = staging.path() / "previous";
     if (const int error = moves.move(installed, aside); error != 0) {
-      return std::unexpected(system_error(installed.string(), error));
+      return std::unexpected(move_refused(installed, error));
     }
     if (const int error = moves.move(new_folder, installed); error != 0) {
-      return restore_previous(aside, installed, staging, moves, error);
+      return std::unexpected(restore_previous(aside, installed, staging, moves, error));
     }
+    replaced = aside;
   }
   // A new modification time tells file managers and launchers that the program changed.
   (void)::utimensat(AT_FDCWD, installed.c_str(), nullptr, 0);
-  return {};
+  return replaced;
 }
 
 }  // namespace brelm::shell::updater

@@ -21,14 +21,17 @@ const FileMoves& system_file_moves();
 // "<folder> (previous version)", the text going before the extension when the name has one.
 std::filesystem::path previous_version_path(const std::filesystem::path& installed);
 
-// Puts `new_folder` in the place of `installed` in one step; the previous folder ends in `staging`.
-// An exchange refused for lack of permission fails with "Failed to move the new app into place".
-// Any other refusal falls back to two moves (the installed folder aside into `staging`, the new
-// one into its place), putting the previous folder back when the second fails; when even that
-// fails it is left at its " (previous version)" path, or kept in `staging`, and the error names
-// where.
-Result<void> swap_into_place(const std::filesystem::path& new_folder,
-                             const std::filesystem::path& installed, StagingFolder& staging,
-                             const FileMoves& moves = system_file_moves());
+// Puts `new_folder` in the place of `installed` in one step and gives where the folder it replaced
+// is now: at `new_folder`'s path. An exchange refused for lack of permission fails with "Failed to
+// move the new app into place". Any other refusal falls back to two moves (the installed folder to
+// `aside`, in `staging`, and the new one into its place), and the replaced folder is then at
+// `aside`. A move refused for lack of permission fails with the same text, once the previous folder
+// is back in its place; when another failure keeps it from going back it is left at its
+// " (previous version)" path, or kept in `staging`, and the error names where.
+Result<std::filesystem::path> swap_into_place(const std::filesystem::path& new_folder,
+                                              const std::filesystem::path& installed,
+                                              const std::filesystem::path& aside,
+                                              StagingFolder& staging,
+                                              const FileMoves& moves = system_file_moves());
 
 }  // namespace brelm::shell::updater

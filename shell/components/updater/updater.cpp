@@ -96,11 +96,10 @@ Result<std::optional<Update>> Updater::check() const {
   return std::unexpected(std::move(last_failure));
 }
 
-Result<void> Updater::install(const Update& update,
-                              const std::filesystem::path& installed_folder) const {
-  auto area = staging_area(installed_folder);
+Result<SwappedBundle> Updater::install(const Update& update, const Bundle& installed) const {
+  auto area = staging_area(installed.folder);
   if (!area) return std::unexpected(area.error());
-  auto staging = StagingFolder::create(*area);
+  auto staging = StagingFolder::create(*area, installed);
   if (!staging) return std::unexpected(staging.error());
 
   auto package = download_package(download_request(update.download_url),
@@ -108,7 +107,7 @@ Result<void> Updater::install(const Update& update,
   if (!package) return std::unexpected(package.error());
   if (auto verified = verify_package(settings_.pubkey, update.signature, update.version, *package);
       !verified) {
-    return verified;
+    return std::unexpected(verified.error());
   }
 
   const std::filesystem::path unpacked = staging->path() / "unpacked";
@@ -120,7 +119,13 @@ Result<void> Updater::install(const Update& update,
   if (::chmod(new_folder->c_str(), 0755) != 0) {
     return std::unexpected(system_error(new_folder->string(), errno));
   }
-  return swap_into_place(*new_folder, installed_folder, *staging);
+  if (auto checked = check_new_bundle(*new_folder, installed); !checked) {
+    return std::unexpected(checked.error());
+  }
+  auto previous =
+      swap_into_place(*new_folder, installed.folder, staging->path() / "previous", *staging);
+  if (!previous) return std::unexpected(previous.error());
+  return SwappedBundle(*std::move(staging), installed.folder, *std::move(previous));
 }
 
 }  // namespace brelm::shell::updater

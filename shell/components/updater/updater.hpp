@@ -9,8 +9,10 @@
 
 #include "base/semver/version.hpp"
 #include "base/url/url.hpp"
+#include "shell/components/updater/bundle.hpp"
 #include "shell/components/updater/http_client.hpp"
 #include "shell/components/updater/release_manifest.hpp"
+#include "shell/components/updater/swapped_bundle.hpp"
 #include "shell/error.hpp"
 
 namespace brelm::shell::updater {
@@ -57,11 +59,11 @@ class Updater {
   // above the running one, none when it is not or an endpoint answers 204.
   Result<std::optional<Update>> check() const;
 
-  // Downloads the package next to `installed_folder`, verifies its signature with the configured
-  // key, unpacks it and puts its folder in the place of `installed_folder` in one step. Nothing is
-  // unpacked before the signature is verified; a failure before the swap leaves the installed
-  // folder untouched.
-  Result<void> install(const Update& update, const std::filesystem::path& installed_folder) const;
+  // Downloads the package next to the installed bundle, verifies its signature with the configured
+  // key, unpacks it, checks the bundle it holds and puts that in the installed one's place in one
+  // step. Nothing is unpacked before the signature is verified; a failure before the swap leaves
+  // the installed bundle untouched. The replaced bundle is kept until the result goes.
+  Result<SwappedBundle> install(const Update& update, const Bundle& installed) const;
 
  private:
   Updater(UpdaterSettings settings, semver::Version current_version, UpdaterOptions options)

@@ -86,10 +86,12 @@ class Backend {
   virtual void post_to_main(std::function<void()> work) = 0;  // from any thread
   virtual void run() = 0;
   virtual void request_exit() = 0;
-  // Replaces the process with a new run of executable() (after the exit steps).
-  virtual void restart() = 0;
+  // Starts executable() again as a new process, with no arguments but its path, and calls
+  // `started` on the main thread once the new program runs (this one is then free to end), or with
+  // why it could not start (this one runs on as before).
+  virtual void relaunch(std::function<void(Result<void>)> started) = 0;
   // The program's executable as it was named when the program started, empty when unknown; from
-  // any thread. A restart starts this path, which an update may have filled with a new program.
+  // any thread. A relaunch starts this path, which an update may have filled with a new program.
   virtual std::filesystem::path executable() const = 0;
 
   // Windows and their web views, by label; main thread only.

@@ -49,10 +49,13 @@ class App {
 
   // Asks the run loop to end; the process then exits with `code` after the exit steps.
   void exit(int code) const;
-  // Ends the run loop as exit() does (the run-event callback sees the exit request, with the code
-  // 2147483647), runs the exit steps and then starts the program's executable again with the same
-  // arguments. Returns at once.
-  void restart() const;
+  // Runs the exit steps (the new program finds what they save), starts the program's executable
+  // again by its path alone, with none of this launch's arguments, and once the new program runs
+  // ends the run loop as exit() does (the run-event callback sees the exit request, with the code
+  // 2147483647); the process then ends with code 0. Waits for the new program: call it off the
+  // main thread. When the new program cannot start, answers why, and this program runs on as
+  // before (its exit steps run again when it ends).
+  Result<void> restart() const;
   // The program's executable as it was named when the program started.
   Result<std::filesystem::path> executable() const;
 

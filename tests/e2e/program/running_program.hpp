@@ -28,6 +28,9 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();
 
+  // The program's process, which is also its process group.
+  pid_t pid() const { return pid_; }
+
   // Waits for the program to end and then for the rest of its process group; gives the program's
   // exit code, or none when it was ended by a signal or the group has not ended by the deadline
   // (the group is then killed).

@@ -1,12 +1,22 @@
-// Self-update end to end: the real program, installed at 0.3.0 in a folder of its own, hears of
+// Self-update end to end: the real program, installed at 0.3.0 in a bundle of its own, hears of
 // 0.4.0 from a loopback release server, installs the package the test built and signed with
-// minisign, and restarts into it on the page it was on.
+// minisign, and restarts into it on the page it was on; or, when the program is not installed in a
+// bundle of its own or the release is broken, refuses and runs on.
 
+#include <gio/gio.h>
+#include <poll.h>
+#include <sys/inotify.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "program_fixture.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "tests/e2e/program/process_table.hpp"
+#include "tests/e2e/program/program_session.hpp"
+#include "tests/support/bundle_folder.hpp"
 #include "tests/support/minisign_tool.hpp"
 #include "tests/support/scripted_server.hpp"
 #include "tests/support/tar_package.hpp"
@@ -18,6 +28,7 @@ using testing::ScriptedServer;
 using Response = ScriptedServer::Response;
 
 constexpr const char* kReleases = "http://releases.brelm.test";
+constexpr const char* kUpdateIdentifier = "app.brelm.desktop.e2e.update";
 
 // The page the user is on. At 0.3.0 it installs the update it hears of; a program that has
 // restarted into another version asks to install again and reports what it finds. Either way the
@@ -61,16 +72,40 @@ class Gate {
   bool open_ = false;
 };
 
+// Whether `folder` is gone by the deadline, whoever removes it.
+bool removed_by(const std::filesystem::path& folder, std::chrono::milliseconds deadline) {
+  const file::UniqueFd watch(::inotify_init1(IN_CLOEXEC));
+  if (!watch.valid()) return false;
+  if (::inotify_add_watch(watch.get(), folder.c_str(), IN_DELETE_SELF) < 0) {
+    return errno == ENOENT;
+  }
+  const auto give_up_at = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up_at - std::chrono::steady_clock::now());
+    pollfd watched{.fd = watch.get(), .events = POLLIN, .revents = 0};
+    if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+      return !std::filesystem::exists(folder);
+    }
+    alignas(inotify_event) char events[4096];
+    const ssize_t read = ::read(watch.get(), events, sizeof(events));
+    for (ssize_t at = 0; at < read;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if ((event->mask & IN_DELETE_SELF) != 0) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
 class SelfUpdate : public ProgramEndToEnd {
  protected:
   void SetUp() override {
     ProgramEndToEnd::SetUp();
-    prefix_ = home_ / "prefix";
-    std::filesystem::create_directories(prefix_ / "bin");
-    std::filesystem::copy_file(BRELM_E2E_INSTALLED_PROGRAM, installed_program());
+    std::filesystem::create_directories(temporary_folder());
+    install_bundle(prefix_);
     std::filesystem::create_directories(home_ / "next" / "bin");
     std::filesystem::copy_file(BRELM_E2E_NEXT_PROGRAM, home_ / "next" / "bin" / "brelm");
-    testing::pack_folder(package(), home_ / "next", "brelm");
+    testing::write_bundle_marker(home_ / "next", kUpdateIdentifier);
 
     start_origin().route("/", "text/html", page_with("location.assign('/inbox/42');"));
     start_origin().route("/inbox/42", "text/html", page_with(kInboxScript));
@@ -83,27 +118,66 @@ class SelfUpdate : public ProgramEndToEnd {
     releases_.route(std::string(kReleases) + "/brelm-0.4.0.tar.gz", Response::file(package()));
   }
 
+  // The program at 0.3.0 in `folder`, as `cmake --install --prefix <folder>` leaves it in a
+  // folder of its own.
+  static void install_bundle(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::copy_file(BRELM_E2E_INSTALLED_PROGRAM, folder / "bin" / "brelm");
+    testing::write_bundle_marker(folder, kUpdateIdentifier);
+  }
+
   std::filesystem::path installed_program() const { return prefix_ / "bin" / "brelm"; }
+  // The bundle and its program as the running program names them, all links resolved.
+  std::filesystem::path installed_bundle() const { return std::filesystem::canonical(prefix_); }
+  std::filesystem::path named_program() const { return installed_bundle() / "bin" / "brelm"; }
   std::filesystem::path package() const { return home_ / "brelm-0.4.0.tar.gz"; }
+  // The program's temporary folder, where its installs stage their work.
+  std::filesystem::path temporary_folder() const { return home_ / "tmp"; }
 
   std::string signature() {
     const test_support::MinisignWorkbench::KeyPair key{
         .public_key = std::filesystem::path(BRELM_E2E_UPDATE_KEY) / "release.pub",
         .secret_key = std::filesystem::path(BRELM_E2E_UPDATE_KEY) / "release.key"};
     if (signature_.empty()) {
+      testing::pack_folder(package(), home_ / "next", "brelm");
       signature_ = test_support::base64(
           test_support::read_file(minisign_.sign(key, package(), "timestamp:1\tversion:0.4.0")));
     }
     return signature_;
   }
 
-  // The installed copy, with the release server as its proxy for the release host.
-  std::unique_ptr<testing::RunningProgram> start_installed() {
+  // The program installed at `program`, with the release server as its proxy for the release host.
+  std::unique_ptr<testing::RunningProgram> start_installed(
+      const std::vector<std::string>& arguments = {}) {
+    return start_installed_at(installed_program(), arguments);
+  }
+  std::unique_ptr<testing::RunningProgram> start_installed_at(
+      const std::filesystem::path& program, const std::vector<std::string>& arguments = {}) {
     signature();
     return std::make_unique<testing::RunningProgram>(
-        installed_program(), home_, std::vector<std::string>{},
+        program, home_, arguments,
         std::map<std::string, std::string>{{"http_proxy", releases_.url("")},
-                                           {"no_proxy", "127.0.0.1,localhost"}});
+                                           {"no_proxy", "127.0.0.1,localhost"},
+                                           {"TMPDIR", temporary_folder().string()}});
+  }
+
+  // The page's reports up to its refused install, which the same program makes, still running.
+  void expect_refusal(const std::string& error) {
+    EXPECT_EQ(wait_for_report(start_origin(), 1)["step"], "ready");
+    gate_.open();
+    EXPECT_EQ(wait_for_report(start_origin(), 2)["step"], "notice");
+    EXPECT_EQ(wait_for_report(start_origin(), 3),
+              json({{"step", "install failed"},
+                    {"version", "0.3.0"},
+                    {"installed", {{"ok", false}, {"error", error}}}}));
+  }
+
+  std::vector<std::filesystem::path> staging_folders() const {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary_folder())) {
+      folders.push_back(entry.path());
+    }
+    return folders;
   }
 
   // Opens the gate first, so that no answer is still held back when the server goes.
@@ -112,16 +186,20 @@ class SelfUpdate : public ProgramEndToEnd {
     ProgramEndToEnd::TearDown();
   }
 
-  std::filesystem::path prefix_;
+  const std::filesystem::path prefix_ = home_ / "opt" / "brelm";
   Gate gate_;
   ScriptedServer releases_;
   test_support::MinisignWorkbench minisign_;
   std::string signature_;
 };
 
-TEST_F(SelfUpdate, InstallsTheAnnouncedReleaseAndRestartsIntoItOnTheSamePage) {
+// Launched by a deep link, the program moves on to its inbox and installs from there: the new
+// version is started by its path alone and opens the page that was saved, not the deep link again.
+TEST_F(SelfUpdate, InstallsTheAnnouncedReleaseAndRestartsIntoItOnTheSavedPage) {
+  start_origin().route("/", "text/html", page_with(""));
+  start_origin().route("/deep/1", "text/html", page_with("location.assign('/inbox/42');"));
   const std::string next = test_support::read_file(BRELM_E2E_NEXT_PROGRAM);
-  auto program = start_installed();
+  auto program = start_installed({"brelm://deep/1"});
 
   EXPECT_EQ(wait_for_report(start_origin(), 1),
             json::parse(R"({"step":"ready","version":"0.3.0"})"));
@@ -131,9 +209,21 @@ TEST_F(SelfUpdate, InstallsTheAnnouncedReleaseAndRestartsIntoItOnTheSamePage) {
   EXPECT_EQ(wait_for_report(start_origin(), 3),
             json::parse(R"({"step":"restarted","version":"0.4.0","path":"/inbox/42",
                             "again":{"ok":false,"error":"no update is waiting"}})"));
+
+  // The new program, as the session bus knows it while its page has not quit yet.
+  const auto bus = shell::gtk::GObjectPtr<GDBusConnection>::adopt(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  const auto restarted = testing::program_on_the_bus(bus.get(), kUpdateIdentifier, kReportDeadline);
+  ASSERT_TRUE(restarted);
+  EXPECT_EQ(testing::command_line_of(restarted->pid),
+            std::vector<std::string>{named_program().string()});
+  // The old program's web engine processes ended with it, and were never the new one's children.
+  EXPECT_EQ(testing::zombies_of(restarted->pid), std::vector<pid_t>{});
+
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == next);
   EXPECT_EQ(releases_.count(std::string(kReleases) + "/brelm-0.4.0.tar.gz"), 1U);
+  EXPECT_EQ(start_origin().requests_for("/deep/1").size(), 1U);
 }
 
 TEST_F(SelfUpdate, ATamperedPackageLeavesTheInstalledReleaseRunning) {
@@ -144,14 +234,108 @@ TEST_F(SelfUpdate, ATamperedPackageLeavesTheInstalledReleaseRunning) {
   const std::string installed = test_support::read_file(installed_program());
   auto program = start_installed();
 
-  EXPECT_EQ(wait_for_report(start_origin(), 1)["step"], "ready");
-  gate_.open();
-  EXPECT_EQ(wait_for_report(start_origin(), 2)["step"], "notice");
-  EXPECT_EQ(wait_for_report(start_origin(), 3),
-            json::parse(R"({"step":"install failed","version":"0.3.0",
-                            "installed":{"ok":false,"error":"The signature verification failed"}})"));
+  expect_refusal("The signature verification failed");
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
+}
+
+// `cmake --install --prefix ~/.local` puts the program beside other programs' files: replacing
+// that folder would delete them.
+TEST_F(SelfUpdate, AProgramInAFolderThatOthersShareDoesNotUpdateItself) {
+  const auto local = home_ / ".local";
+  std::filesystem::create_directories(local / "bin");
+  std::filesystem::copy_file(BRELM_E2E_INSTALLED_PROGRAM, local / "bin" / "brelm");
+  std::filesystem::create_directories(local / "share" / "otherapp");
+  test_support::write_file(local / "share" / "otherapp" / "data", "theirs");
+  std::filesystem::create_directories(local / "state" / "otherapp");
+  test_support::write_file(local / "state" / "otherapp" / "history", "theirs");
+  auto program = start_installed_at(local / "bin" / "brelm");
+
+  expect_refusal("this installation cannot update itself: update it the way it was installed");
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
+  EXPECT_EQ(releases_.count(std::string(kReleases) + "/brelm-0.4.0.tar.gz"), 0U);
+  EXPECT_EQ(test_support::read_file(local / "share" / "otherapp" / "data"), "theirs");
+  EXPECT_EQ(test_support::read_file(local / "state" / "otherapp" / "history"), "theirs");
+  EXPECT_TRUE(std::filesystem::exists(local / "bin" / "brelm"));
+}
+
+// A correctly signed release made wrongly: the installed bundle stays, and so does the program.
+struct BrokenRelease {
+  std::string name;
+  std::function<void(const std::filesystem::path& next)> break_it;
+  std::string error;
+};
+
+class ABrokenRelease : public SelfUpdate, public ::testing::WithParamInterface<BrokenRelease> {};
+
+TEST_P(ABrokenRelease, IsRefusedBeforeItReplacesAnything) {
+  GetParam().break_it(home_ / "next");
+  const std::string installed = test_support::read_file(installed_program());
+  auto program = start_installed();
+
+  expect_refusal(GetParam().error);
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
+  EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
+  EXPECT_TRUE(staging_folders().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, ABrokenRelease,
+    ::testing::Values(
+        BrokenRelease{"WithoutItsProgram",
+                      [](const auto& next) {
+                        std::filesystem::rename(next / "bin" / "brelm", next / "brelm");
+                      },
+                      "the update package has no program bin/brelm"},
+        BrokenRelease{"WithAProgramThatIsNotExecutable",
+                      [](const auto& next) {
+                        std::filesystem::permissions(next / "bin" / "brelm",
+                                                     std::filesystem::perms(0644));
+                      },
+                      "the update package's bin/brelm is not executable"},
+        BrokenRelease{"WithoutTheMarker",
+                      [](const auto& next) {
+                        std::filesystem::remove(next /
+                                                (std::string(kUpdateIdentifier) + ".bundle"));
+                      },
+                      "the update package is not a bundle of app.brelm.desktop.e2e.update: it has "
+                      "no app.brelm.desktop.e2e.update.bundle"}),
+    [](const auto& test) { return test.param.name; });
+
+// The release's program is a program for this machine that ends at once, so the new version never
+// runs: the previous bundle goes back in place, the running program takes its single-instance name
+// back and the page hears why.
+TEST_F(SelfUpdate, ANewProgramThatCannotStartGivesWayToThePreviousOne) {
+  std::filesystem::remove(home_ / "next" / "bin" / "brelm");
+  std::filesystem::copy_file("/usr/bin/true", home_ / "next" / "bin" / "brelm");
+  const std::string installed = test_support::read_file(installed_program());
+  auto program = start_installed();
+
+  expect_refusal(
+      fmt::format("the new version could not start, so the previous version was put back: {} "
+                  "ended with exit code 0 before it was running",
+                  named_program().string()));
+  const auto bus = shell::gtk::GObjectPtr<GDBusConnection>::adopt(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  const auto owner = testing::program_on_the_bus(bus.get(), kUpdateIdentifier, kReportDeadline);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->pid, program->pid());
+  EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
+  EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
+  EXPECT_TRUE(staging_folders().empty());
+}
+
+// An install that was cut short, or one that finished, leaves its staging folder behind; the next
+// start removes it.
+TEST_F(SelfUpdate, AStaleStagingFolderIsRemovedAtTheNextStart) {
+  const auto stale = temporary_folder() / (std::string(kUpdateIdentifier) + "-update-a1b2c3");
+  std::filesystem::create_directories(stale / "previous" / "bin");
+  test_support::write_file(stale / "bundle", installed_bundle().string());
+  test_support::write_file(stale / "previous" / "bin" / "brelm", "the previous version");
+  auto program = start_installed();
+
+  EXPECT_TRUE(removed_by(stale, kReportDeadline));
+  EXPECT_EQ(wait_for_report(start_origin(), 1)["step"], "ready");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "src/process/updater_switch.hpp"
 #include "src/updates/pending_update.hpp"
 #include "src/updates/update_check.hpp"
+#include "tests/support/bundle_folder.hpp"
 #include "tests/support/minisign_tool.hpp"
 #include "tests/support/scripted_server.hpp"
 #include "tests/support/tar_package.hpp"
@@ -29,6 +30,7 @@ using shell::headless::PageCall;
 using test_support::base64;
 using test_support::read_file;
 using test_support::write_file;
+using testing::program_for_this_machine;
 using testing::ScriptedServer;
 using Response = ScriptedServer::Response;
 
@@ -37,14 +39,16 @@ std::string notice_script(const std::string& notice) {
          notice + ")";
 }
 
+constexpr std::string_view kIdentifier = "app.brelm.desktop.test";
+
 // The program with updates switched on, its release manifest on a loopback server, installed in a
-// folder of its own (prefix/bin/brelm). Setup runs without the start-up check unless a test asks
+// bundle of its own (prefix/bin/brelm). Setup runs without the start-up check unless a test asks
 // for it, so that each check is the test's own.
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(root_ / "prefix" / "bin");
-    write_file(root_ / "prefix" / "bin" / "brelm", "0.3.0");
+    testing::write_bundle(root_ / "prefix", kIdentifier, "brelm",
+                          program_for_this_machine("0.3.0"));
     (void)take_pending_update();
     key_ = minisign_.generate_key_pair("release");
     set_updater_enabled(true);
@@ -173,9 +177,9 @@ TEST_F(UpdateTest, ALaterUpdateReplacesTheWaitingOneAndAnInstallUsesItUp) {
   EXPECT_EQ(install_update().value, "no update is waiting");
 }
 
-// A check can bring a newer update while an install downloads: a second install is refused and
-// leaves it waiting for when the first has failed.
-TEST_F(UpdateTest, AnInstallWhileOneRunsIsRefusedAndLeavesTheWaitingUpdate) {
+// A second call while the first installs finds the update taken. A check can bring a newer one
+// meanwhile: a second install is then refused and leaves it waiting for when the first has failed.
+TEST_F(UpdateTest, ASecondInstallWhileOneRunsFindsNoUpdateUnlessACheckBroughtOne) {
   start();
   std::promise<void> downloading;
   std::promise<void> release;
@@ -191,6 +195,7 @@ TEST_F(UpdateTest, AnInstallWhileOneRunsIsRefusedAndLeavesTheWaitingUpdate) {
                                          .args = nlohmann::json::object(),
                                          .page = "https://app.example.com/projects/42"});
   downloading.get_future().wait();
+  EXPECT_EQ(install_update().value, "no update is waiting");
 
   announce("0.5.0", "/second.tar.gz");
   check(true);
@@ -221,43 +226,82 @@ TEST_F(UpdateTest, SwitchedOffNothingHappens) {
   EXPECT_EQ(make_app_builder().components().front().name, "updater");
 }
 
-TEST_F(UpdateTest, NeverReplacesAFolderThatOtherProgramsShare) {
-  write_file(root_ / "prefix" / "bin" / "other-program", "");
+// Installed with `cmake --install --prefix ~/.local`: the prefix holds other programs' files.
+TEST_F(UpdateTest, NeverReplacesAFolderThatIsNotItsOwnBundle) {
+  std::filesystem::remove(root_ / "prefix" / "app.brelm.desktop.test.bundle");
+  std::filesystem::create_directories(root_ / "prefix" / "share" / "otherapp");
+  std::filesystem::create_directories(root_ / "prefix" / "state" / "otherapp");
+  write_file(root_ / "prefix" / "share" / "otherapp" / "data", "theirs");
+  write_file(root_ / "prefix" / "state" / "otherapp" / "history", "theirs");
   start();
   announce("0.4.0", "/package.tar.gz");
   check(false);
   EXPECT_EQ(install_update().value,
-            "the program's folder " + (root_ / "prefix").string() +
-                " holds other programs, so it cannot update itself: update it the way it was "
-                "installed");
+            "this installation cannot update itself: update it the way it was installed");
   EXPECT_EQ(server_.count("/package.tar.gz"), 0U);
-  EXPECT_EQ(read_file(root_ / "prefix" / "bin" / "brelm"), "0.3.0");
+  EXPECT_EQ(read_file(root_ / "prefix" / "bin" / "brelm"), program_for_this_machine("0.3.0"));
+  EXPECT_EQ(read_file(root_ / "prefix" / "share" / "otherapp" / "data"), "theirs");
+  EXPECT_EQ(read_file(root_ / "prefix" / "state" / "otherapp" / "history"), "theirs");
+  // A failed install has used the update up, as any other failure does.
+  EXPECT_EQ(install_update().value, "no update is waiting");
 }
 
-TEST_F(UpdateTest, InstallsTheUpdateSavesTheLastPageAndRestarts) {
-  std::filesystem::create_directories(root_ / "new" / "bin");
-  write_file(root_ / "new" / "bin" / "brelm", "0.4.0");
-  testing::pack_folder(root_ / "package.tar.gz", root_ / "new", "brelm");
-  signature_ = base64(
-      read_file(minisign_.sign(key_, root_ / "package.tar.gz", "timestamp:1\tversion:0.4.0")));
-  server_.route("/package.tar.gz", Response::file(root_ / "package.tar.gz"));
-  announce("0.4.0", "/package.tar.gz");
-  start();
-  check(false);
-  // The start-up probe cannot reach the test's home address: its offline screen must not take the
-  // page's place while the loop runs.
-  backend_->set_failure(shell::headless::Operation::Navigate, "no offline screen in this test");
-  backend_->load_page("main", *url::Url::parse("https://app.example.com/projects/42"));
+class InstallTest : public UpdateTest {
+ protected:
+  // The release 0.4.0 of the program, announced and served; the page is on /projects/42.
+  void serve_release() {
+    testing::write_bundle(root_ / "new", kIdentifier, "brelm", program_for_this_machine("0.4.0"));
+    testing::pack_folder(root_ / "package.tar.gz", root_ / "new", "brelm");
+    signature_ = base64(
+        read_file(minisign_.sign(key_, root_ / "package.tar.gz", "timestamp:1\tversion:0.4.0")));
+    server_.route("/package.tar.gz", Response::file(root_ / "package.tar.gz"));
+    announce("0.4.0", "/package.tar.gz");
+    start();
+    check(false);
+    // The start-up probe cannot reach the test's home address: its offline screen must not take
+    // the page's place while the loop runs.
+    backend_->set_failure(shell::headless::Operation::Navigate, "no offline screen in this test");
+    backend_->load_page("main", *url::Url::parse("https://app.example.com/projects/42"));
+  }
 
-  auto outcome = backend_->invoke(PageCall{.command = "install_update",
-                                           .args = nlohmann::json::object(),
-                                           .page = "https://app.example.com/projects/42"});
-  shell::run_until_exit(*app_, nullptr);  // until the install asks for the restart
+  shell::headless::CallOutcome invoke_install() {
+    return backend_->invoke(PageCall{.command = "install_update",
+                                     .args = nlohmann::json::object(),
+                                     .page = "https://app.example.com/projects/42"});
+  }
 
-  EXPECT_TRUE(backend_->restart_requested());
-  EXPECT_EQ(read_file(root_ / "prefix" / "bin" / "brelm"), "0.4.0");
-  EXPECT_EQ(read_file(root_ / "data" / app_->context().config.identifier / "last-page.txt"),
-            "/projects/42");
+  std::string installed_program() const { return read_file(root_ / "prefix" / "bin" / "brelm"); }
+  std::string last_page() const {
+    return read_file(root_ / "data" / app_->context().config.identifier / "last-page.txt");
+  }
+};
+
+TEST_F(InstallTest, WhenTheNewVersionCannotStartThePreviousOneGoesBackAndRunsOn) {
+  serve_release();
+  backend_->set_failure(shell::headless::Operation::Relaunch,
+                        "/opt/brelm/bin/brelm ended with exit code 127 before it was running");
+  auto outcome = invoke_install();
+  ASSERT_TRUE(backend_->run_until([&] { return outcome.answered(); }, std::chrono::minutes(1)));
+
+  EXPECT_EQ(outcome.answer()->value,
+            "the new version could not start, so the previous version was put back: "
+            "/opt/brelm/bin/brelm ended with exit code 127 before it was running");
+  EXPECT_EQ(backend_->relaunches(), 1);
+  EXPECT_FALSE(backend_->exit_requested());
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
+  EXPECT_EQ(last_page(), "/projects/42");
+  EXPECT_EQ(install_update().value, "no update is waiting");
+}
+
+// Last of all: once an install has succeeded, no other may start in this process, which is ending.
+TEST_F(InstallTest, InstallsTheUpdateSavesTheLastPageAndRestarts) {
+  serve_release();
+  auto outcome = invoke_install();
+  EXPECT_EQ(shell::run_until_exit(*app_, nullptr), 0);  // until the new program runs
+
+  EXPECT_EQ(backend_->relaunches(), 1);
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.4.0"));
+  EXPECT_EQ(last_page(), "/projects/42");
   EXPECT_FALSE(outcome.wait());  // the page's call stays unanswered while the program restarts
 }
 

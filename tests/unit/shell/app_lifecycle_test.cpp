@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -135,18 +137,70 @@ TEST(RunLoop, ForwardsRunAndWindowEventsToTheProgram) {
   EXPECT_EQ(log, (std::vector<std::string>{"close main", "destroyed other"}));
 }
 
-TEST(RunLoop, RestartRunsTheExitStepsThenAsksTheBackend) {
+// A run in which a worker asks for a restart and waits for it, as the install does, and ends the
+// program itself (code 5) when the restart fails; the relaunch fails with `failure` when given.
+struct RestartRun {
+  int code = 0;
+  Result<void> restarted;
   std::vector<std::string> log;
+  int relaunches = 0;
+};
+
+RestartRun run_a_restart(const std::optional<std::string>& failure) {
+  RestartRun run;
+  std::future<Result<void>> restarted;
   AppBuilder builder;
-  builder.add_component(recording_component("keeper", log));
-  builder.setup([](const App& app) -> Result<void> {
-    app.restart();
+  builder.add_component(recording_component("keeper", run.log));
+  builder.setup([&](const App& app) -> Result<void> {
+    restarted = std::async(std::launch::async, [app] {
+      auto outcome = app.restart();
+      if (!outcome) app.exit(5);
+      return outcome;
+    });
+    return {};
+  });
+  auto test = testing::build_app(builder);
+  if (failure) test.backend->set_failure(headless::Operation::Relaunch, *failure);
+  run.code = run_until_exit(
+      test.app, [&](const App&, const RunEvent& event) { run.log.push_back(event_name(event)); });
+  run.restarted = restarted.get();
+  run.relaunches = test.backend->relaunches();
+  return run;
+}
+
+TEST(RunLoop, ARestartRunsTheExitStepsStartsTheProgramAgainAndThenEnds) {
+  const RestartRun run = run_a_restart(std::nullopt);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(run.restarted);
+  EXPECT_EQ(run.relaunches, 1);
+  EXPECT_EQ(run.log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
+                                               "exit requested 2147483647", "exit"}));
+}
+
+TEST(RunLoop, AProgramThatCannotStartAgainLeavesThisOneRunning) {
+  const RestartRun run = run_a_restart("no program at that path");
+  EXPECT_EQ(run.code, 5);
+  ASSERT_FALSE(run.restarted);
+  EXPECT_EQ(run.restarted.error().message, "no program at that path");
+  // The exit steps run again when the program ends after all.
+  EXPECT_EQ(run.log, (std::vector<std::string>{"build keeper", "ready", "exit keeper",
+                                               "exit requested 5", "exit keeper", "exit"}));
+}
+
+TEST(RunLoop, TheMainThreadCannotWaitForARestart) {
+  Result<void> restarted;
+  AppBuilder builder;
+  builder.setup([&](const App& app) -> Result<void> {
+    restarted = app.restart();
+    app.exit(0);
     return {};
   });
   auto test = testing::build_app(builder);
   run_until_exit(test.app, nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"build keeper", "exit keeper"}));
-  EXPECT_TRUE(test.backend->restart_requested());
+  ASSERT_FALSE(restarted);
+  EXPECT_EQ(restarted.error().message,
+            "a restart waits for the new program, so the main thread cannot ask for it");
+  EXPECT_EQ(test.backend->relaunches(), 0);
 }
 
 TEST(RunLoopDeathTest, AFailedSetupStopsTheProgramWithItsMessage) {

@@ -1,5 +1,5 @@
-// Installing an update: the download, the signature made by the real minisign tool, the unpacking
-// and the swap, against a loopback server, into an installed folder of its own.
+// Installing an update: the download, the signature made by the real minisign tool, the unpacking,
+// the check of the new bundle and the swap, against a loopback server, into a bundle of its own.
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bundle_folder.hpp"
 #include "tests/support/minisign_tool.hpp"
 #include "tests/support/tar_package.hpp"
 #include "tests/unit/updater/updater_fixture.hpp"
@@ -18,7 +19,33 @@ namespace {
 using test_support::base64;
 using test_support::MinisignWorkbench;
 using test_support::read_file;
+using testing::program_for_this_machine;
 using testing::TarEntry;
+
+constexpr std::string_view kIdentifier = "app.brelm.test";
+
+// A package's folder that holds a bundle of the program as a release does, and `more` entries.
+std::vector<TarEntry> bundle_entries(std::vector<TarEntry> more = {}) {
+  std::vector<TarEntry> entries{
+      TarEntry::folder("brelm"), TarEntry::file("brelm/app.brelm.test.bundle", "app.brelm.test\n"),
+      TarEntry::folder("brelm/bin"),
+      TarEntry::file("brelm/bin/brelm", program_for_this_machine("0.4.0"), 0755)};
+  entries.insert(entries.end(), more.begin(), more.end());
+  return entries;
+}
+
+// The program at bin/brelm as a release might get it wrong.
+std::vector<TarEntry> bundle_with_program(TarEntry program) {
+  return {TarEntry::folder("brelm"), TarEntry::file("brelm/app.brelm.test.bundle", ""),
+          TarEntry::folder("brelm/bin"), std::move(program)};
+}
+
+std::string program_for_another_machine() {
+  std::string program = program_for_this_machine("0.4.0");
+  program[18] = static_cast<char>(0xb7);  // e_machine, in the byte order of this machine: AArch64
+  program[19] = 0;
+  return program;
+}
 
 }  // namespace
 
@@ -28,8 +55,8 @@ class InstallTest : public UpdaterTest {
     UpdaterTest::SetUp();
     key_ = minisign_.generate_key_pair("release");
     installed_ = folder_ / "prefix";
-    write(installed_ / "bin" / "brelm", "0.3.0");
-    write(folder_ / "new" / "bin" / "brelm", "0.4.0");
+    testing::write_bundle(installed_, kIdentifier, "brelm", program_for_this_machine("0.3.0"));
+    testing::write_bundle(folder_ / "new", kIdentifier, "brelm", program_for_this_machine("0.4.0"));
   }
 
   // A signed package of `entries` (or of the new folder), served at /package.tar.gz.
@@ -52,13 +79,39 @@ class InstallTest : public UpdaterTest {
                   .pub_date = std::nullopt};
   }
 
-  Result<void> install(const Update& update, UpdaterOptions options = test_options()) {
+  Result<SwappedBundle> install(const Update& update, UpdaterOptions options = test_options()) {
     return make_updater(server_.url("/latest.json"), base64(read_file(key_.public_key)),
                         std::move(options))
-        .install(update, installed_);
+        .install(update, Bundle{.folder = installed_,
+                                .identifier = std::string(kIdentifier),
+                                .executable_name = "brelm"});
+  }
+
+  // The text the install fails with; a success fails the test.
+  std::string failure_of(const Update& update, UpdaterOptions options = test_options()) {
+    auto installed = install(update, std::move(options));
+    if (installed) {
+      ADD_FAILURE() << "the install succeeded";
+      return {};
+    }
+    return installed.error().message;
   }
 
   std::string installed_program() const { return read_file(installed_ / "bin" / "brelm"); }
+
+  // The staging folders that installs of this test's bundle have left in the temporary folder.
+  std::vector<std::filesystem::path> staging_folders_left() const {
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+      const auto named = entry.path() / "bundle";
+      if (entry.path().filename().string().starts_with("app.brelm.test-update-") &&
+          std::filesystem::exists(named) && read_file(named) == installed_.string()) {
+        left.push_back(entry.path());
+      }
+    }
+    return left;
+  }
 
   ScriptedServer server_;
   MinisignWorkbench minisign_;
@@ -69,9 +122,10 @@ class InstallTest : public UpdaterTest {
 TEST_F(InstallTest, PutsTheNewFolderInPlaceForBothSignatureFormats) {
   for (const auto format :
        {MinisignWorkbench::Format::prehashed, MinisignWorkbench::Format::legacy}) {
-    write(installed_ / "bin" / "brelm", "0.3.0");
-    ASSERT_TRUE(install(serve({}, format)));
-    EXPECT_EQ(installed_program(), "0.4.0");
+    testing::write_bundle(installed_, kIdentifier, "brelm", program_for_this_machine("0.3.0"));
+    const auto installed = install(serve({}, format));
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(installed_program(), program_for_this_machine("0.4.0"));
     struct stat status {};
     ASSERT_EQ(::stat(installed_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777U, 0755U);
@@ -84,21 +138,20 @@ TEST_F(InstallTest, PutsTheNewFolderInPlaceForBothSignatureFormats) {
 TEST_F(InstallTest, ADownloadThatFailsLeavesTheInstalledFolder) {
   Update update = serve();
   server_.route("/package.tar.gz", ScriptedServer::Response::with_status(404, "Not Found"));
-  EXPECT_EQ(install(update).error().message,
-            "`Download request failed with status: 404 Not Found`");
+  EXPECT_EQ(failure_of(update), "`Download request failed with status: 404 Not Found`");
   server_.route("/package.tar.gz", ScriptedServer::Response::with_status(599, "Odd"));
-  EXPECT_EQ(install(update).error().message,
-            "`Download request failed with status: 599 <unknown status code>`");
+  EXPECT_EQ(failure_of(update), "`Download request failed with status: 599 <unknown status code>`");
   server_.route("/package.tar.gz",
                 ScriptedServer::Response::file(folder_ / "package.tar.gz").stalling_after(10));
-  EXPECT_EQ(install(update, stall_options()).error().message,
+  EXPECT_EQ(failure_of(update, stall_options()),
             fmt::format("request or response body error for url ({}): nothing arrived for 1 second",
                         server_.url("/package.tar.gz")));
   auto options = test_options();
   options.max_package_bytes = 64;
   server_.route("/package.tar.gz", ScriptedServer::Response::file(folder_ / "package.tar.gz"));
-  EXPECT_EQ(install(update, options).error().message, "the update package is larger than 64 bytes");
-  EXPECT_EQ(installed_program(), "0.3.0");
+  EXPECT_EQ(failure_of(update, options), "the update package is larger than 64 bytes");
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
+  EXPECT_TRUE(staging_folders_left().empty());
 }
 
 TEST_F(InstallTest, APackageChangedAfterSigningIsNotUnpacked) {
@@ -106,18 +159,18 @@ TEST_F(InstallTest, APackageChangedAfterSigningIsNotUnpacked) {
   std::string bytes = read_file(folder_ / "package.tar.gz");
   bytes[bytes.size() / 2] ^= 1;
   write(folder_ / "package.tar.gz", bytes);
-  EXPECT_EQ(install(update).error().message, "The signature verification failed");
-  EXPECT_EQ(installed_program(), "0.3.0");
+  EXPECT_EQ(failure_of(update), "The signature verification failed");
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
 }
 
 TEST_F(InstallTest, ASignatureForAnotherVersionIsRefused) {
   const Update update =
       serve({}, MinisignWorkbench::Format::prehashed, "timestamp:1\tversion:0.4.1");
-  EXPECT_EQ(install(update).error().message,
+  EXPECT_EQ(failure_of(update),
             "The update was signed for version 0.4.1 but the update endpoint announced version "
             "0.4.0. The endpoint response may have been tampered with to force installing a "
             "different release.");
-  EXPECT_EQ(installed_program(), "0.3.0");
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
 }
 
 struct RefusedEntry {
@@ -129,11 +182,8 @@ struct RefusedEntry {
 class UnpackRefusal : public InstallTest, public ::testing::WithParamInterface<RefusedEntry> {};
 
 TEST_P(UnpackRefusal, FailsTheInstallAndLeavesEverythingAsItWas) {
-  const std::vector<TarEntry> entries{TarEntry::folder("brelm"),
-                                      TarEntry::file("brelm/bin/brelm", "0.4.0", 0755),
-                                      GetParam().entry};
-  EXPECT_EQ(install(serve(entries)).error().message, GetParam().error);
-  EXPECT_EQ(installed_program(), "0.3.0");
+  EXPECT_EQ(failure_of(serve(bundle_entries({GetParam().entry}))), GetParam().error);
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,15 +207,83 @@ INSTANTIATE_TEST_SUITE_P(
                      "the update package must hold exactly one folder, the installed folder"}),
     [](const auto& test) { return test.param.name; });
 
+struct RefusedBundle {
+  std::string name;
+  std::vector<TarEntry> entries;
+  std::string error;
+};
+
+class NewBundleRefusal : public InstallTest, public ::testing::WithParamInterface<RefusedBundle> {};
+
+TEST_P(NewBundleRefusal, NamesWhatIsMissingAndLeavesTheInstalledBundle) {
+  EXPECT_EQ(failure_of(serve(GetParam().entries)), GetParam().error);
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
+  EXPECT_TRUE(staging_folders_left().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, NewBundleRefusal,
+    ::testing::Values(
+        RefusedBundle{"NoMarker",
+                      {TarEntry::folder("brelm"),
+                       TarEntry::file("brelm/bin/brelm", program_for_this_machine("0.4.0"), 0755)},
+                      "the update package is not a bundle of app.brelm.test: it has no "
+                      "app.brelm.test.bundle"},
+        RefusedBundle{"AnotherProgramsMarker",
+                      {TarEntry::folder("brelm"), TarEntry::file("brelm/app.other.bundle", ""),
+                       TarEntry::file("brelm/bin/brelm", program_for_this_machine("0.4.0"), 0755)},
+                      "the update package is not a bundle of app.brelm.test: it has no "
+                      "app.brelm.test.bundle"},
+        RefusedBundle{"NoProgram",
+                      {TarEntry::folder("brelm"), TarEntry::file("brelm/app.brelm.test.bundle", ""),
+                       TarEntry::file("brelm/bin/brelm-other", program_for_this_machine(""), 0755)},
+                      "the update package has no program bin/brelm"},
+        RefusedBundle{"ProgramIsAFolder", bundle_with_program(TarEntry::folder("brelm/bin/brelm")),
+                      "the update package's bin/brelm is not a regular file"},
+        RefusedBundle{
+            "ProgramIsALink",
+            {TarEntry::folder("brelm"), TarEntry::file("brelm/app.brelm.test.bundle", ""),
+             TarEntry::file("brelm/brelm", program_for_this_machine("0.4.0"), 0755),
+             TarEntry::folder("brelm/bin"), TarEntry::symlink("brelm/bin/brelm", "../brelm")},
+            "the update package's bin/brelm is not a regular file"},
+        RefusedBundle{"NotExecutable",
+                      bundle_with_program(TarEntry::file("brelm/bin/brelm",
+                                                         program_for_this_machine("0.4.0"), 0644)),
+                      "the update package's bin/brelm is not executable"},
+        RefusedBundle{
+            "AScript",
+            bundle_with_program(TarEntry::file("brelm/bin/brelm", "#!/bin/sh\nexit 0\n", 0755)),
+            "the update package's bin/brelm is not a program for this machine"},
+        RefusedBundle{"ForAnotherMachine",
+                      bundle_with_program(TarEntry::file("brelm/bin/brelm",
+                                                         program_for_another_machine(), 0755)),
+                      "the update package's bin/brelm is not a program for this machine"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(InstallTest, TheReplacedBundleWaitsToGoBackUntilTheInstallGoes) {
+  const Update update = serve();
+  {
+    auto installed = install(update);
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(installed_program(), program_for_this_machine("0.4.0"));
+    EXPECT_EQ(staging_folders_left().size(), 1U);
+    ASSERT_TRUE(installed->put_back());
+    EXPECT_EQ(installed_program(), program_for_this_machine("0.3.0"));
+  }
+  EXPECT_TRUE(staging_folders_left().empty());
+
+  ASSERT_TRUE(install(update));
+  EXPECT_EQ(installed_program(), program_for_this_machine("0.4.0"));
+  EXPECT_TRUE(staging_folders_left().empty());
+}
+
 TEST_F(InstallTest, LinksInsideTheFolderAreKept) {
-  const std::vector<TarEntry> entries{
-      TarEntry::folder("brelm"), TarEntry::file("brelm/bin/brelm", "0.4.0", 0755),
-      TarEntry::symlink("brelm/bin/brelm-latest", "brelm"),
-      TarEntry::hard_link("brelm/bin/brelm-copy", "brelm/bin/brelm")};
-  const auto installed = install(serve(entries));
+  const auto installed = install(
+      serve(bundle_entries({TarEntry::symlink("brelm/bin/brelm-latest", "brelm"),
+                            TarEntry::hard_link("brelm/bin/brelm-copy", "brelm/bin/brelm")})));
   ASSERT_TRUE(installed) << installed.error().message;
-  EXPECT_EQ(read_file(installed_ / "bin" / "brelm-latest"), "0.4.0");
-  EXPECT_EQ(read_file(installed_ / "bin" / "brelm-copy"), "0.4.0");
+  EXPECT_EQ(read_file(installed_ / "bin" / "brelm-latest"), program_for_this_machine("0.4.0"));
+  EXPECT_EQ(read_file(installed_ / "bin" / "brelm-copy"), program_for_this_machine("0.4.0"));
 }
 
 }  // namespace brelm::shell::updater

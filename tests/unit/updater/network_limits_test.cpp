@@ -83,11 +83,13 @@ TEST_F(NetworkLimitsTest, ATricklingPackageIsEndedByTheSpeedFloor) {
                       .signature = "unused",
                       .notes = std::nullopt,
                       .pub_date = std::nullopt};
-  EXPECT_EQ(
-      outcome(make_updater(server_.url("/latest.json"), "k", options).install(update, installed)),
-      fmt::format("request or response body error for url ({}): slower than 1000 bytes per "
-                  "second on average",
-                  server_.url("/package.tar.gz")));
+  EXPECT_EQ(outcome(make_updater(server_.url("/latest.json"), "k", options)
+                        .install(update, Bundle{.folder = installed,
+                                                .identifier = "app.brelm.test",
+                                                .executable_name = "brelm"})),
+            fmt::format("request or response body error for url ({}): slower than 1000 bytes per "
+                        "second on average",
+                        server_.url("/package.tar.gz")));
   EXPECT_EQ(read_file(installed / "bin" / "brelm"), "0.3.0");
 }
 

@@ -19,7 +19,9 @@ class SwapTest : public UpdaterTest {
     UpdaterTest::SetUp();
     installed_ = folder_ / "Brelm.app";
     write(installed_ / "version", "old");
-    auto staging = StagingFolder::create(folder_);
+    auto staging = StagingFolder::create(
+        folder_,
+        Bundle{.folder = installed_, .identifier = "app.brelm.test", .executable_name = "brelm"});
     ASSERT_TRUE(staging);
     staging_.emplace(*std::move(staging));
     new_folder_ = staging_->path() / "unpacked";
@@ -41,21 +43,28 @@ class SwapTest : public UpdaterTest {
 
   std::string installed_version() const { return test_support::read_file(installed_ / "version"); }
 
+  Result<std::filesystem::path> swap(const FileMoves& moves = system_file_moves()) {
+    return swap_into_place(new_folder_, installed_, aside(), *staging_, moves);
+  }
+  std::filesystem::path aside() const { return staging_->path() / "previous"; }
+
   std::filesystem::path installed_;
   std::filesystem::path new_folder_;
   std::optional<StagingFolder> staging_;
 };
 
 TEST_F(SwapTest, ExchangesInOneStep) {
-  ASSERT_TRUE(swap_into_place(new_folder_, installed_, *staging_));
+  const auto replaced = swap();
+  ASSERT_TRUE(replaced) << replaced.error().message;
   EXPECT_EQ(installed_version(), "new");
+  EXPECT_EQ(*replaced, new_folder_);
   EXPECT_EQ(test_support::read_file(new_folder_ / "version"),
             "old");  // goes with the staging folder
 }
 
 TEST_F(SwapTest, AnExchangeRefusedForLackOfPermissionChangesNothing) {
   for (const int error : {EACCES, EPERM}) {
-    const auto swapped = swap_into_place(new_folder_, installed_, *staging_, moves(error));
+    const auto swapped = swap(moves(error));
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error().message, "Failed to move the new app into place");
     EXPECT_EQ(installed_version(), "old");
@@ -63,14 +72,34 @@ TEST_F(SwapTest, AnExchangeRefusedForLackOfPermissionChangesNothing) {
 }
 
 TEST_F(SwapTest, OtherwiseFallsBackToTwoMoves) {
-  ASSERT_TRUE(swap_into_place(new_folder_, installed_, *staging_, moves(EINVAL)));
+  const auto replaced = swap(moves(EINVAL));
+  ASSERT_TRUE(replaced) << replaced.error().message;
   EXPECT_EQ(installed_version(), "new");
+  EXPECT_EQ(*replaced, aside());
+  EXPECT_EQ(test_support::read_file(aside() / "version"), "old");
+}
+
+TEST_F(SwapTest, AMoveRefusedForLackOfPermissionLeavesThePreviousFolderInPlace) {
+  for (const int error : {EACCES, EPERM}) {
+    // The installed folder cannot go aside, or the new one cannot take its place.
+    for (const bool refuse_first : {true, false}) {
+      FileMoves refusing = moves(EINVAL);
+      refusing.move = [&, error, refuse_first](const auto& from, const auto& to) {
+        if (from == (refuse_first ? installed_ : new_folder_)) return error;
+        return system_file_moves().move(from, to);
+      };
+      const auto swapped = swap(refusing);
+      ASSERT_FALSE(swapped);
+      EXPECT_EQ(swapped.error().message, "Failed to move the new app into place");
+      EXPECT_EQ(installed_version(), "old");
+      EXPECT_EQ(test_support::read_file(new_folder_ / "version"), "new");
+    }
+  }
 }
 
 TEST_F(SwapTest, PutsThePreviousFolderBackWhenTheNewOneCannotMove) {
-  const auto swapped = swap_into_place(
-      new_folder_, installed_, *staging_,
-      moves(EINVAL, [this](const auto& from, const auto&) { return from == new_folder_; }));
+  const auto swapped =
+      swap(moves(EINVAL, [this](const auto& from, const auto&) { return from == new_folder_; }));
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error().message, installed_.string() + ": Input/output error");
   EXPECT_EQ(installed_version(), "old");
@@ -78,9 +107,8 @@ TEST_F(SwapTest, PutsThePreviousFolderBackWhenTheNewOneCannotMove) {
 
 TEST_F(SwapTest, LeavesThePreviousFolderBesideItWhenItCannotGoBack) {
   // Nothing can move into the installed folder's place once it has gone aside.
-  const auto swapped = swap_into_place(
-      new_folder_, installed_, *staging_,
-      moves(EINVAL, [this](const auto&, const auto& to) { return to == installed_; }));
+  const auto swapped =
+      swap(moves(EINVAL, [this](const auto&, const auto& to) { return to == installed_; }));
   ASSERT_FALSE(swapped);
   const auto kept = folder_ / "Brelm (previous version).app";
   EXPECT_EQ(swapped.error().message,

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace brelm::testing {
+
+// The ELF header of a program for this machine (this test program's own) followed by `text`: a
+// file that passes the updater's check of a new bundle's program, told apart from others by `text`.
+// It cannot run.
+std::string program_for_this_machine(std::string_view text);
+
+// Writes the bundle marker "<identifier>.bundle" at the top of `folder`.
+void write_bundle_marker(const std::filesystem::path& folder, std::string_view identifier);
+
+// Lays out a bundle of the program: `program` at <folder>/bin/<executable> (mode 0755) and the
+// marker of `identifier`.
+void write_bundle(const std::filesystem::path& folder, std::string_view identifier,
+                  std::string_view executable, std::string_view program);
+
+}  // namespace brelm::testing
