@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/file/read_file.hpp"
 
@@ -41,6 +42,20 @@ bool belongs_to(const std::filesystem::path& staging, const Bundle& bundle) {
   return named && *named == bundle.folder.string();
 }
 
+// The file that names the bundle goes last: a removal cut short (the program ends meanwhile, the
+// power goes) leaves a folder that still names its bundle, so that a later start finishes it.
+void remove_staging_folder(const std::filesystem::path& staging) {
+  std::vector<std::filesystem::path> entries;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(staging, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename() != kBundleFile) entries.push_back(entry->path());
+  }
+  for (const auto& entry : entries) std::filesystem::remove_all(entry, error);
+  std::filesystem::remove(staging / kBundleFile, error);
+  std::filesystem::remove(staging, error);
+}
+
 void remove_once_free(const std::filesystem::path& staging, const Bundle& bundle) {
   const file::UniqueFd folder = open_folder(staging);
   if (!folder.valid()) return;
@@ -49,8 +64,7 @@ void remove_once_free(const std::filesystem::path& staging, const Bundle& bundle
   }
   // Its install may have kept it meanwhile, as the only copy of a previous version.
   if (!belongs_to(staging, bundle)) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(staging, ignored);
+  remove_staging_folder(staging);
 }
 
 }  // namespace
@@ -94,9 +108,7 @@ StagingFolder::StagingFolder(StagingFolder&& other) noexcept
     : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
 
 StagingFolder::~StagingFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  if (!path_.empty()) remove_staging_folder(path_);
 }
 
 void StagingFolder::keep() {

@@ -32,7 +32,8 @@ constexpr const char* kUpdateIdentifier = "app.brelm.desktop.e2e.update";
 
 // The page the user is on. At 0.3.0 it installs the update it hears of; a program that has
 // restarted into another version asks to install again and reports what it finds. Either way the
-// page quits the program once it has reported the outcome.
+// page quits the program once it has reported the outcome, the restarted one once `mayQuit`
+// answers, so that a test can look at it first.
 constexpr const char* kInboxScript = R"(
   const version = window.__BRELM_SHELL__.version;
   if (version === '0.3.0') {
@@ -46,6 +47,7 @@ constexpr const char* kInboxScript = R"(
   } else {
     const again = await settle(bridge.invoke('install_update', {}));
     await report({step: 'restarted', version, path: location.pathname, again});
+    await fetch(mayQuit, {mode: 'no-cors'}).catch(() => {});
     bridge.invoke('quit_app', {});
   }
 )";
@@ -108,7 +110,14 @@ class SelfUpdate : public ProgramEndToEnd {
     testing::write_bundle_marker(home_ / "next", kUpdateIdentifier);
 
     start_origin().route("/", "text/html", page_with("location.assign('/inbox/42');"));
-    start_origin().route("/inbox/42", "text/html", page_with(kInboxScript));
+    releases_.route("/may-quit", [this](const auto&) {
+      may_quit_.wait();
+      return Response::json("{}");
+    });
+    start_origin().route(
+        "/inbox/42", "text/html",
+        page_with(fmt::format("const mayQuit = '{}';\n", releases_.url("/may-quit")) +
+                  kInboxScript));
     releases_.route(std::string(kReleases) + "/latest.json", [this](const auto&) {
       gate_.wait();
       return Response::json(fmt::format(
@@ -180,14 +189,16 @@ class SelfUpdate : public ProgramEndToEnd {
     return folders;
   }
 
-  // Opens the gate first, so that no answer is still held back when the server goes.
+  // Opens the gates first, so that no answer is still held back when the server goes.
   void TearDown() override {
     gate_.open();
+    may_quit_.open();
     ProgramEndToEnd::TearDown();
   }
 
   const std::filesystem::path prefix_ = home_ / "opt" / "brelm";
   Gate gate_;
+  Gate may_quit_;
   ScriptedServer releases_;
   test_support::MinisignWorkbench minisign_;
   std::string signature_;
@@ -219,6 +230,12 @@ TEST_F(SelfUpdate, InstallsTheAnnouncedReleaseAndRestartsIntoItOnTheSavedPage) {
             std::vector<std::string>{named_program().string()});
   // The old program's web engine processes ended with it, and were never the new one's children.
   EXPECT_EQ(testing::zombies_of(restarted->pid), std::vector<pid_t>{});
+  // The previous version does not stay behind: the new program removes it once the old one has
+  // ended, however far the old one got with it.
+  for (const auto& staging : staging_folders()) {
+    EXPECT_TRUE(removed_by(staging, kReportDeadline)) << staging;
+  }
+  may_quit_.open();
 
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == next);
