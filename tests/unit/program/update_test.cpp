@@ -94,7 +94,7 @@ class UpdateTest : public ::testing::Test {
 
   PageAnswer install_update() {
     auto outcome = backend_->invoke(PageCall{.command = "install_update",
-                                             .args = nlohmann::json::object(),
+                                             .args = shell::JsonArgs(nlohmann::json::object()),
                                              .page = "https://app.example.com/projects/42"});
     const auto answer = outcome.wait();
     EXPECT_TRUE(answer) << "install_update was not answered";
@@ -188,7 +188,7 @@ TEST_F(UpdateTest, AnInstallWhileOneRunsIsRefusedAndLeavesTheWaitingUpdate) {
   announce("0.4.0", "/first.tar.gz");
   check(true);
   auto first = backend_->invoke(PageCall{.command = "install_update",
-                                         .args = nlohmann::json::object(),
+                                         .args = shell::JsonArgs(nlohmann::json::object()),
                                          .page = "https://app.example.com/projects/42"});
   downloading.get_future().wait();
 
@@ -250,7 +250,7 @@ TEST_F(UpdateTest, InstallsTheUpdateSavesTheLastPageAndRestarts) {
   backend_->load_page("main", *url::Url::parse("https://app.example.com/projects/42"));
 
   auto outcome = backend_->invoke(PageCall{.command = "install_update",
-                                           .args = nlohmann::json::object(),
+                                           .args = shell::JsonArgs(nlohmann::json::object()),
                                            .page = "https://app.example.com/projects/42"});
   shell::run_until_exit(*app_, nullptr);  // until the install asks for the restart
 
