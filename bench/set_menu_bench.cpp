@@ -38,25 +38,29 @@ HeadlessProgram& program() {
   return started;
 }
 
+// The arguments as the bridge hands a page's over: read from their text.
+brelm::shell::JsonArgs largest_arguments_read() {
+  return *brelm::shell::JsonArgs::parse(brelm::bench::largest_set_menu_arguments().dump());
+}
+
 void SetMenuDecodeAndCheckLargest(benchmark::State& state) {
   const brelm::shell::Invoke call{
       .command = "set_menu",
-      .args = brelm::bench::largest_set_menu_arguments(),
+      .args = largest_arguments_read(),
       .webview = brelm::shell::WebView(*program().app, "main"),
       .responder = brelm::shell::Responder([](bool, const nlohmann::json&) {})};
   for (auto _ : state) {
-    auto menus = brelm::decode_menus_arg(call);
-    auto dock = brelm::decode_dock_arg(call);
-    const bool valid = menus && dock && brelm::validate_menu_groups(*menus) &&
-                       brelm::validate_dock_entries(**dock);
+    auto arguments = brelm::decode_set_menu_args(call);
+    const bool valid = arguments && brelm::validate_menu_groups(arguments->menus) &&
+                       brelm::validate_dock_entries(arguments->dock);
     if (!valid) state.SkipWithError("the largest payload was refused");
-    benchmark::DoNotOptimize(menus);
+    benchmark::DoNotOptimize(arguments);
   }
 }
 BENCHMARK(SetMenuDecodeAndCheckLargest)->Unit(benchmark::kMicrosecond);
 
 void SetMenuHeadlessDispatchLargest(benchmark::State& state) {
-  const nlohmann::json arguments = brelm::bench::largest_set_menu_arguments();
+  const brelm::shell::JsonArgs arguments = largest_arguments_read();
   const std::string page = brelm::config::build_context({}).config.build.frontend_dist->href();
   for (auto _ : state) {
     auto outcome = program().backend->invoke(

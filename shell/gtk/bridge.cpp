@@ -94,18 +94,22 @@ Responder make_responder(const MainThread& main_thread, WebKitScriptMessageReply
   });
 }
 
-// The whole text, read with its length: a NUL inside is part of it.
-std::string text_of(JSCValue* string) {
-  const BytesPtr bytes(jsc_value_to_string_as_bytes(string));
-  if (!bytes) return std::string();
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return data != nullptr ? std::string(data, size) : std::string();
+// A string message as UTF-8; none for any other message.
+BytesPtr utf8_of(JSCValue* message) {
+  return BytesPtr(jsc_value_is_string(message) ? jsc_value_to_string_as_bytes(message) : nullptr);
 }
 
-Bytes bytes_of(const std::string& base64) {
+// The whole text, read with its length: a NUL inside is part of it.
+std::string_view text_of(GBytes* utf8) {
   gsize size = 0;
-  GCharPtr data(reinterpret_cast<char*>(g_base64_decode(base64.c_str(), &size)));
+  const auto* data = static_cast<const char*>(g_bytes_get_data(utf8, &size));
+  return data != nullptr ? std::string_view(data, size) : std::string_view();
+}
+
+Bytes bytes_of(std::string_view base64) {
+  const std::string text(base64);
+  gsize size = 0;
+  GCharPtr data(reinterpret_cast<char*>(g_base64_decode(text.c_str(), &size)));
   if (!data || size == 0) return Bytes();
   const auto* first = reinterpret_cast<const std::uint8_t*>(data.get());
   return Bytes(first, first + size);
@@ -127,14 +131,14 @@ std::optional<PostedCall> read_call(std::string_view message) {
   const std::size_t payload_end = message.find('\0', key_end + 1);
   if (payload_end == std::string_view::npos || payload_end == key_end + 1) return std::nullopt;
   const char kind = message[key_end + 1];
-  const std::string text(message.substr(key_end + 2, payload_end - key_end - 2));
+  const std::string_view text = message.substr(key_end + 2, payload_end - key_end - 2);
   PostedCall call{.key = std::string(message.substr(0, key_end)),
                   .command = std::string(message.substr(payload_end + 1)),
-                  .args = nlohmann::json(nullptr)};
+                  .args = JsonArgs(nlohmann::json(nullptr))};
   switch (kind) {
     case 'j':
       if (!text.empty()) {
-        auto value = json::parse(text);
+        auto value = JsonArgs::parse(text);
         if (value) {
           call.args = Payload(*std::move(value));
         } else {
@@ -199,7 +203,8 @@ void Bridge::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent load_event
 gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
   auto& bridge = *static_cast<Bridge*>(self);
-  auto call = jsc_value_is_string(message) ? read_call(text_of(message)) : std::nullopt;
+  const BytesPtr utf8 = utf8_of(message);
+  auto call = utf8 ? read_call(text_of(utf8.get())) : std::nullopt;
   // A message that is not a call, or one from a page without an address, gets no answer.
   if (!call || !bridge.page_) {
     leave_pending(reply);

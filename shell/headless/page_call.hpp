@@ -18,7 +18,7 @@ struct CallState;
 // window's own web view, its current address and the right invoke key.
 struct PageCall {
   std::string command = {};
-  Payload args = nlohmann::json::object();
+  Payload args = JsonArgs(nlohmann::json::object());
   std::string window = "main";
   std::optional<std::string> webview = std::nullopt;
   std::optional<std::string> page = std::nullopt;  // address text; must parse

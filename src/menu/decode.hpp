@@ -14,6 +14,22 @@
 // are left to set_menu's rules.
 namespace brelm {
 
+// Both arguments of set_menu; a `dock` that is missing or null is an empty list.
+struct SetMenuArguments {
+  std::vector<MenuGroup> menus;
+  std::vector<DockEntry> dock;
+};
+
+// `menus` and then `dock`, as decode_menus_arg and decode_dock_arg read them: the first failure is
+// the one answered, and `dock` is not read after `menus` failed.
+std::expected<SetMenuArguments, std::string> decode_set_menu_args(const shell::Invoke& call);
+
+// The same, when the arguments were read from a text (shell::JsonArgs::document) and hold only
+// what a page writes: objects whose fields have their own types, each given once, and `kind` and
+// `role` as names. None for anything else, which the careful decoders judge and word; where both
+// read the arguments, they read the same values.
+std::optional<SetMenuArguments> decode_plain_set_menu_args(const shell::Invoke& call);
+
 // `menus`, required. A failure is the argument error the page receives:
 // "invalid args `menus` for command `set_menu`: <detail>".
 std::expected<std::vector<MenuGroup>, std::string> decode_menus_arg(const shell::Invoke& call);

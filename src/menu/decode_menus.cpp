@@ -116,7 +116,7 @@ std::expected<std::vector<MenuGroup>, std::string> decode_menus_arg(const shell:
   constexpr std::string_view kKey = "menus";
   const auto argument = shell::command_arg(call, kKey);
   if (!argument) return std::unexpected(argument.error());
-  if (*argument == nullptr) {
+  if (!*argument) {
     return std::unexpected(shell::invalid_args(
         kKey, call.command, fmt::format("command {} missing required key {}", call.command, kKey)));
   }
@@ -130,10 +130,20 @@ std::expected<std::optional<std::vector<DockEntry>>, std::string> decode_dock_ar
   constexpr std::string_view kKey = "dock";
   const auto argument = shell::command_arg(call, kKey);
   if (!argument) return std::unexpected(argument.error());
-  if (*argument == nullptr || (*argument)->is_null()) return std::nullopt;
+  if (!*argument || (*argument)->is_null()) return std::nullopt;
   auto entries = decode_list<DockEntry>(**argument, decode_dock_entry);
   if (!entries) return std::unexpected(shell::invalid_args(kKey, call.command, entries.error()));
   return std::move(*entries);
+}
+
+std::expected<SetMenuArguments, std::string> decode_set_menu_args(const shell::Invoke& call) {
+  if (auto plain = decode_plain_set_menu_args(call)) return *std::move(plain);
+  auto menus = decode_menus_arg(call);
+  if (!menus) return std::unexpected(std::move(menus.error()));
+  auto dock = decode_dock_arg(call);
+  if (!dock) return std::unexpected(std::move(dock.error()));
+  return SetMenuArguments{.menus = *std::move(menus),
+                          .dock = std::move(*dock).value_or(std::vector<DockEntry>{})};
 }
 
 }  // namespace brelm

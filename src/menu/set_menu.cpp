@@ -13,21 +13,20 @@ namespace brelm {
 CommandResult set_menu(const shell::Invoke& call) {
   // Both arguments are read before anything is checked, so a `dock` that cannot be read is
   // reported even when `menus` breaks a rule.
-  auto groups = decode_menus_arg(call);
-  if (!groups) return std::unexpected(groups.error());
-  auto dock = decode_dock_arg(call);
-  if (!dock) return std::unexpected(dock.error());
-  const std::vector<DockEntry> dock_entries = std::move(*dock).value_or(std::vector<DockEntry>{});
+  auto arguments = decode_set_menu_args(call);
+  if (!arguments) return std::unexpected(arguments.error());
+  std::vector<MenuGroup>& groups = arguments->menus;
+  const std::vector<DockEntry>& dock_entries = arguments->dock;
 
-  if (auto valid = validate_menu_groups(*groups); !valid) return valid;
+  if (auto valid = validate_menu_groups(groups); !valid) return valid;
   // After the check, so a faulty update item is refused even though it would have gone.
   if (!updater_enabled()) {
-    for (MenuGroup& group : *groups) strip_update_items(group.items);
+    for (MenuGroup& group : groups) strip_update_items(group.items);
   }
   if (auto valid = validate_dock_entries(dock_entries); !valid) return valid;
 
   const shell::App& app = call.webview.app();
-  if (auto installed = app.set_menu(build_menu_bar(app, *groups)); !installed) {
+  if (auto installed = app.set_menu(build_menu_bar(app, groups)); !installed) {
     return std::unexpected(installed.error().message);
   }
   std::vector<DockItem> items;

@@ -1,11 +1,13 @@
 // set_menu's decoding of `menus` and `dock` and the rules it checks them by, fed the arguments as
 // the bridge hands them over. Every text the page may receive is valid UTF-8, argument errors name
-// their key, and decoded values pass the rules or fail them with a text.
+// their key, decoded values pass the rules or fail them with a text, and the quick reading of a
+// text decodes only what the careful decoders accept, to the same values.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text/utf8.hpp"
 #include "shell/command_args.hpp"
@@ -36,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!groups) require_argument_error(groups.error(), "menus");
   const auto dock = brelm::decode_dock_arg(call);
   if (!dock) require_argument_error(dock.error(), "dock");
+  if (const auto plain = brelm::decode_plain_set_menu_args(call)) {
+    require(groups && dock && plain->menus == *groups &&
+            plain->dock == dock->value_or(std::vector<brelm::DockEntry>{}));
+  }
 
   if (groups) {
     if (const auto valid = brelm::validate_menu_groups(*groups); !valid)

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "base/json/parse.hpp"
 #include "shell/app.hpp"
 #include "shell/headless/headless_backend.hpp"
 #include "shell/invoke.hpp"
@@ -15,8 +14,8 @@
 namespace brelm::fuzz {
 
 // A page call of `command` whose arguments are the input as the bridge would hand them over: the
-// JSON value when the input is JSON text, else the raw bytes. The call comes from a web view of an
-// application on the headless backend, built once.
+// JSON arguments when the input is JSON text, else the raw bytes. The call comes from a web view of
+// an application on the headless backend, built once.
 inline shell::Invoke page_call(std::string command, const std::uint8_t* data, std::size_t size) {
   static const shell::App app = [] {
     auto built = shell::AppBuilder().build(shell::Context{},
@@ -24,7 +23,7 @@ inline shell::Invoke page_call(std::string command, const std::uint8_t* data, st
     require(built.has_value());
     return *std::move(built);
   }();
-  auto parsed = json::parse(as_text(data, size));
+  auto parsed = shell::JsonArgs::parse(as_text(data, size));
   return shell::Invoke{.command = std::move(command),
                        .args = parsed ? shell::Payload(*std::move(parsed))
                                       : shell::Payload(shell::Bytes(data, data + size)),

@@ -21,10 +21,10 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 // them, or a lone UTF-16 surrogate): "invalid args for command `<command>`: <reason>".
 std::string unsendable_args(std::string_view command, std::string_view reason);
 
-// The member named `key` of the arguments: nullptr when it is missing or the arguments are not an
+// The member named `key` of the arguments: none when it is missing or the arguments are not an
 // object; the argument error when the page sent raw bytes.
-std::expected<const nlohmann::json*, std::string> command_arg(const Invoke& call,
-                                                              std::string_view key);
+std::expected<std::optional<nlohmann::json>, std::string> command_arg(const Invoke& call,
+                                                                      std::string_view key);
 
 // A required text.
 std::expected<std::string, std::string> command_arg_text(const Invoke& call, std::string_view key);

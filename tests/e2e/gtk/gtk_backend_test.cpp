@@ -83,7 +83,7 @@ std::string next_application_id() {
 // mismatch fails instead of throwing.
 json json_args(const RawInvoke& call) {
   if (!call.args) return "<unsendable: " + call.args.error() + ">";
-  if (const auto* value = std::get_if<json>(&*call.args)) return *value;
+  if (const auto* value = std::get_if<shell::JsonArgs>(&*call.args)) return value->value();
   return "<bytes>";
 }
 

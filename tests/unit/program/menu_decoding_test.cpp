@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu_fixture.hpp"
@@ -179,6 +180,11 @@ TEST_F(MenuTest, DecodingKeepsEveryTextAsSent) {
   };
   const Decoding cases[] = {
       {R"({"menus": [], "dock": null})", {}, std::nullopt},
+      // A name given twice keeps its last value.
+      {R"({"menus": [{"label": "Edit", "items": []}], "menus": [{"label": "File", "items": []}]})",
+       file({}), std::nullopt},
+      {menus_with_entry(R"({"kind": "item", "id": "a", "label": "X", "label": "A"})"),
+       file({item("a", "A")}), std::nullopt},
       {R"({"menus": [{"label": "File", "role": null, "items": [], "note": 1}]})", file({}),
        std::nullopt},
       {R"({"menus": [["File", null, []]], "other": 1})", file({}), std::nullopt},
@@ -210,17 +216,26 @@ TEST_F(MenuTest, DecodingKeepsEveryTextAsSent) {
        file({}),
        std::vector<DockEntry>{{.id = "new", .label = "New"}, {.id = "old", .label = " Old "}}},
   };
+  const auto call_with = [this](shell::JsonArgs arguments) {
+    return shell::Invoke{.command = "set_menu",
+                         .args = std::move(arguments),
+                         .webview = shell::WebView(app(), "main"),
+                         .responder = shell::Responder([](bool, const nlohmann::json&) {})};
+  };
   for (const Decoding& c : cases) {
-    const shell::Invoke call{.command = "set_menu",
-                             .args = nlohmann::json::parse(c.arguments),
-                             .webview = shell::WebView(app(), "main"),
-                             .responder = shell::Responder([](bool, const nlohmann::json&) {})};
+    const shell::Invoke call = call_with(nlohmann::json::parse(c.arguments));
     const auto menus = decode_menus_arg(call);
     ASSERT_TRUE(menus) << c.arguments << ": " << menus.error();
     EXPECT_EQ(*menus, c.menus) << c.arguments;
     const auto dock = decode_dock_arg(call);
     ASSERT_TRUE(dock) << c.arguments << ": " << dock.error();
     EXPECT_EQ(*dock, c.dock) << c.arguments;
+
+    // Read from the text, as a page's arguments arrive.
+    const auto both = decode_set_menu_args(call_with(*shell::JsonArgs::parse(c.arguments)));
+    ASSERT_TRUE(both) << c.arguments << ": " << both.error();
+    EXPECT_EQ(both->menus, c.menus) << c.arguments;
+    EXPECT_EQ(both->dock, c.dock.value_or(std::vector<DockEntry>{})) << c.arguments;
   }
 }
 

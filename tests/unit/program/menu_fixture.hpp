@@ -28,14 +28,17 @@ class MenuTest : public ProgramTest {
     return answer.value_or(shell::headless::PageAnswer{});
   }
 
-  // The text that rejected the call, or "resolved" when it did not.
+  // The text that rejected the call, or "resolved" when it did not. The arguments arrive as the
+  // bridge hands a page's over: read from JSON text.
   std::string set_menu_answer(const std::string& arguments) {
-    return set_menu_answer(nlohmann::json::parse(arguments));
-  }
-  std::string set_menu_answer(const nlohmann::json& arguments) {
-    const auto answer = call_set_menu(arguments);
+    auto read = shell::JsonArgs::parse(arguments);
+    EXPECT_TRUE(read) << arguments;
+    const auto answer = call_set_menu(*std::move(read));
     if (answer.ok) return "resolved";
     return answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
+  }
+  std::string set_menu_answer(const nlohmann::json& arguments) {
+    return set_menu_answer(arguments.dump());
   }
 
   const shell::MenuBar& installed_bar() {

@@ -21,7 +21,7 @@ class PageCommands : public ProgramTest {
   // A call from a page of the home origin; gives the page's answer.
   PageAnswer call(const std::string& command, const std::string& arguments) {
     auto outcome = backend().invoke(PageCall{.command = command,
-                                             .args = nlohmann::json::parse(arguments),
+                                             .args = *shell::JsonArgs::parse(arguments),
                                              .page = "https://app.example.com/inbox"});
     const auto answer = outcome.wait();
     EXPECT_TRUE(answer) << command << " was not answered";
@@ -134,7 +134,7 @@ TEST_F(PageCommands, PrintPagePrintsTheCallingPage) {
 
 TEST_F(PageCommands, CommandsFromAnotherOriginNeverRun) {
   auto outcome = backend().invoke(PageCall{.command = "set_badge",
-                                           .args = nlohmann::json{{"count", 4}},
+                                           .args = shell::JsonArgs(nlohmann::json{{"count", 4}}),
                                            .page = "https://elsewhere.example/"});
   const auto answer = outcome.wait();
   ASSERT_TRUE(answer);

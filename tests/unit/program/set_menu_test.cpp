@@ -257,7 +257,7 @@ TEST_F(MenuTest, AFailedDockHandOffAnswersTheShellsText) {
       menus_and_dock(json::array({group("File")}), json::array({dock_entry("new", "New")}));
   const CommandResult answer =
       set_menu(shell::Invoke{.command = "set_menu",
-                             .args = arguments,
+                             .args = *shell::JsonArgs::parse(arguments.dump()),
                              .webview = shell::WebView(app().non_owning(), "main"),
                              .responder = shell::Responder([](bool, const json&) {})});
   ASSERT_FALSE(answer);

@@ -98,7 +98,7 @@ class UpdateTest : public ::testing::Test {
 
   PageAnswer install_update() {
     auto outcome = backend_->invoke(PageCall{.command = "install_update",
-                                             .args = nlohmann::json::object(),
+                                             .args = shell::JsonArgs(nlohmann::json::object()),
                                              .page = "https://app.example.com/projects/42"});
     const auto answer = outcome.wait();
     EXPECT_TRUE(answer) << "install_update was not answered";
@@ -192,7 +192,7 @@ TEST_F(UpdateTest, ASecondInstallWhileOneRunsFindsNoUpdateUnlessACheckBroughtOne
   announce("0.4.0", "/first.tar.gz");
   check(true);
   auto first = backend_->invoke(PageCall{.command = "install_update",
-                                         .args = nlohmann::json::object(),
+                                         .args = shell::JsonArgs(nlohmann::json::object()),
                                          .page = "https://app.example.com/projects/42"});
   downloading.get_future().wait();
   EXPECT_EQ(install_update().value, "no update is waiting");
@@ -266,7 +266,7 @@ class InstallTest : public UpdateTest {
 
   shell::headless::CallOutcome invoke_install() {
     return backend_->invoke(PageCall{.command = "install_update",
-                                     .args = nlohmann::json::object(),
+                                     .args = shell::JsonArgs(nlohmann::json::object()),
                                      .page = "https://app.example.com/projects/42"});
   }
 

@@ -20,8 +20,8 @@ class PageCallTest : public ::testing::Test {
     builder_.on_command([this](Invoke call) {
       seen_.push_back(call.command);
       seen_webviews_.push_back(call.webview.label());
-      if (call.command == "open_url" && std::holds_alternative<nlohmann::json>(call.args)) {
-        seen_args_ = std::get<nlohmann::json>(call.args);
+      if (call.command == "open_url" && std::holds_alternative<JsonArgs>(call.args)) {
+        seen_args_ = std::get<JsonArgs>(call.args).value();
       }
       if (call.command == "declined") return false;
       if (call.command == "install_update") {
@@ -53,8 +53,8 @@ class PageCallTest : public ::testing::Test {
 };
 
 TEST_F(PageCallTest, AnAllowedCallReachesTheHandlerWithItsArgumentsAndWebView) {
-  auto outcome =
-      backend().invoke({.command = "open_url", .args = nlohmann::json{{"url", "mailto:a@b.test"}}});
+  auto outcome = backend().invoke(
+      {.command = "open_url", .args = JsonArgs(nlohmann::json{{"url", "mailto:a@b.test"}})});
   ASSERT_TRUE(outcome.answered());
   EXPECT_TRUE(outcome.answer()->ok);
   EXPECT_EQ(outcome.answer()->value, "done");
