@@ -1,7 +1,8 @@
 # brelm_bundle_folder(<target> PROGRAM <program target> IDENTIFIER <id> FOLDER <folder>
 #                     EXECUTABLE <name>)
 # A target that lays out a bundle of the program outside an install, as the demo's release and its
-# installed copy need it: <folder>/bin/<name> (a copy of the program) and the bundle marker.
+# installed copy need it: <folder>/bin/<name> (a copy of the program) and the bundle marker, which
+# lists it.
 include_guard(GLOBAL)
 
 function(brelm_bundle_folder target)

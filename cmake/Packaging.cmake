@@ -19,14 +19,14 @@ function(brelm_install_program program)
   get_target_property(identifier ${program} BRELM_BUNDLE_IDENTIFIER)
 
   # First, while the prefix holds only what was there before: whether it becomes the program's
-  # bundle, which updates itself.
-  install(CODE "
+  # bundle, which updates itself. Last, the bundle's marker lists what the install put there.
+  set(bundle_marker_step "
     set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
     set(FOLDER \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     set(IDENTIFIER \"${identifier}\")
-    set(ONLY_OWN_FOLDER ON)
-    include(\"${PROJECT_SOURCE_DIR}/cmake/write_bundle_marker.cmake\")"
-    ${component})
+    set(INSTALLED_FILES \"\${CMAKE_INSTALL_MANIFEST_FILES}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/write_bundle_marker.cmake\")")
+  install(CODE "set(INSTALL_STEP first) ${bundle_marker_step}" ${component})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ${component})
   # Written when installing: Exec names the executable by its full path in the prefix of that
   # install (cmake --install --prefix chooses it then), since a folder such as /opt/brelm puts
@@ -45,4 +45,5 @@ function(brelm_install_program program)
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
             RENAME "${identifier}.png" ${component})
   endforeach()
+  install(CODE "set(INSTALL_STEP last) ${bundle_marker_step}" ${component})
 endfunction()

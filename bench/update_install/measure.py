@@ -98,21 +98,25 @@ def status_kib(pid, field):
     raise RuntimeError(f"no {field} for {pid}")
 
 
-def install_bundle(folder, program):
-    """The program in a bundle of its own, the only kind that updates itself."""
+def install_bundle(folder, program, payload_mib=0):
+    """The program in a bundle of its own, the only kind that updates itself: bin/brelm, a payload
+    of random bytes when asked for, and the marker that lists them."""
     os.makedirs(os.path.join(folder, "bin"))
     shutil.copy(program, os.path.join(folder, "bin", "brelm"))
+    files = ["bin/brelm"]
+    if payload_mib:
+        os.makedirs(os.path.join(folder, "share"))
+        with open(os.path.join(folder, "share", "payload.bin"), "wb") as payload:
+            for _ in range(payload_mib):
+                payload.write(os.urandom(1 << 20))
+        files.append("share/payload.bin")
     with open(os.path.join(folder, IDENTIFIER + ".bundle"), "w") as marker:
-        marker.write(IDENTIFIER + "\n")
+        marker.write("".join(line + "\n" for line in [IDENTIFIER] + files))
 
 
 def make_release(folder, next_program, payload_mib, secret_key):
     stage = os.path.join(folder, "next")
-    install_bundle(stage, next_program)
-    os.makedirs(os.path.join(stage, "share"))
-    with open(os.path.join(stage, "share", "payload.bin"), "wb") as payload:
-        for _ in range(payload_mib):
-            payload.write(os.urandom(1 << 20))
+    install_bundle(stage, next_program, payload_mib)
     package = os.path.join(folder, "package.tar.gz")
     with tarfile.open(package, "w:gz", compresslevel=1) as archive:
         archive.add(stage, arcname="brelm")

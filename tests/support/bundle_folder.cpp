@@ -3,6 +3,7 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace brelm::testing {
@@ -26,8 +27,25 @@ std::string program_for_this_machine(std::string_view text) {
   return program.append(text);
 }
 
+std::vector<std::string> files_below(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory() || entry.is_symlink()) {
+      files.push_back(entry.path().lexically_relative(folder).generic_string());
+    }
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
 void write_bundle_marker(const std::filesystem::path& folder, std::string_view identifier) {
-  write(folder / (std::string(identifier) + ".bundle"), std::string(identifier) + "\n");
+  const std::string name = std::string(identifier) + ".bundle";
+  std::filesystem::create_directories(folder);
+  std::string marker = std::string(identifier) + "\n";
+  for (const auto& file : files_below(folder)) {
+    if (file != name) marker += file + "\n";
+  }
+  write(folder / name, marker);
 }
 
 void write_bundle(const std::filesystem::path& folder, std::string_view identifier,

@@ -10,8 +10,9 @@ namespace brelm::shell::updater {
 
 // The program's bundle on Linux: a folder of its own with the program at bin/<name> and, at its
 // top, the marker file "<identifier>.bundle", which the install rule and every release package put
-// there. Only such a folder is ever replaced: a prefix that other programs share (/usr, ~/.local)
-// carries no marker, and replacing it would delete their files.
+// there with the list of the bundle's files. Only such a folder, holding nothing but those files,
+// is ever replaced: a prefix that other programs share (/usr, ~/.local) holds their files too, and
+// replacing it would delete them.
 struct Bundle {
   std::filesystem::path folder;
   std::string identifier;
@@ -25,7 +26,9 @@ inline constexpr std::string_view kCannotUpdateItself =
 std::string marker_name(std::string_view identifier);
 
 // The bundle that holds the running program `executable`: the folder above its bin/, when that
-// folder carries the marker of `identifier`. Fails with kCannotUpdateItself otherwise.
+// folder carries the marker of `identifier` and holds nothing that the marker does not list. Fails
+// with kCannotUpdateItself when there is no marker, and with a text naming the first file that is
+// not the program's otherwise.
 Result<Bundle> installed_bundle(const std::filesystem::path& executable,
                                 std::string_view identifier);
 

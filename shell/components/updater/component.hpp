@@ -19,8 +19,8 @@ Result<UpdaterSettings> read_settings(const Config& config);
 // An updater with the registered component's settings, comparing against the program's version.
 Result<Updater> make_updater(const App& app, UpdaterOptions options = {});
 
-// The bundle of the running program, which an update replaces; fails with kCannotUpdateItself when
-// the program is not installed in a bundle of its own.
+// The bundle of the running program, which an update replaces; fails with a text that begins "this
+// installation cannot update itself" when the program is not installed in a bundle of its own.
 Result<Bundle> installed_bundle(const App& app);
 
 }  // namespace updater

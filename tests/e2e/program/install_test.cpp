@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "shell/gtk/glib_memory.hpp"
+#include "tests/e2e/program/cmake_install.hpp"
 #include "tests/e2e/program/program_fixture.hpp"
 #include "tests/e2e/program/program_session.hpp"
+#include "tests/support/bundle_folder.hpp"
+#include "tests/support/minisign_tool.hpp"
 
 namespace brelm {
 namespace {
@@ -23,40 +26,9 @@ using shell::gtk::GErrorPtr;
 
 constexpr unsigned kIconSizes[] = {BRELM_ICON_SIZES};
 
-struct Finished {
-  bool exited_zero = false;
-  std::string output;  // standard output, then standard error
-};
-
-// Runs a program found on PATH and reads what it writes.
-Finished run_and_read(const std::vector<std::string>& arguments) {
-  std::vector<std::string> texts = arguments;
-  std::vector<char*> argv;
-  for (auto& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  gchar* out = nullptr;
-  gchar* err = nullptr;
-  gint status = 0;
-  GErrorPtr error;
-  if (g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
-                   &status, error.out()) == FALSE) {
-    return {.exited_zero = false, .output = error.message()};
-  }
-  const GCharPtr owned_out(out);
-  const GCharPtr owned_err(err);
-  return {.exited_zero = g_spawn_check_wait_status(status, nullptr) != FALSE,
-          .output = std::string(out) + err};
-}
-
-// `cmake --install` of this build into `prefix`: the release program, or with a component its
-// program.
-::testing::AssertionResult install(const fs::path& prefix, const std::string& component = {}) {
-  std::vector<std::string> command{BRELM_CMAKE, "--install", BRELM_BUILD_DIR, "--prefix", prefix};
-  if (!component.empty()) command.insert(command.end(), {"--component", component});
-  const Finished installed = run_and_read(command);
-  if (installed.exited_zero) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "cmake --install failed:\n" << installed.output;
-}
+using testing::cmake_install;
+using testing::Finished;
+using testing::run_and_read;
 
 struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -123,7 +95,7 @@ TEST(InstallRules, InstallTheReleaseProgramWithItsDesktopFileAndIconsAndNothingE
   const testing::TemporaryFolder folder(testing::current_test_prefix("brelm-install"));
   // A folder whose name the Exec key has to quote.
   const fs::path prefix = folder.path() / "Brelm $apps";
-  ASSERT_TRUE(install(prefix));
+  ASSERT_TRUE(cmake_install(prefix));
   expect_desktop_file(prefix, BRELM_RELEASE_IDENTIFIER, "brelm");
   std::vector<std::string> programs;
   for (const auto& program : fs::directory_iterator(prefix / "bin"))
@@ -132,9 +104,31 @@ TEST(InstallRules, InstallTheReleaseProgramWithItsDesktopFileAndIconsAndNothingE
       << "the demo and test builds are installed only on request";
 }
 
+// A new prefix becomes the program's bundle, which updates itself only while it holds nothing but
+// the files its marker lists; an install over it keeps them listed.
+TEST(InstallRules, ANewPrefixBecomesABundleWhoseMarkerListsTheInstalledFiles) {
+  const testing::TemporaryFolder folder(testing::current_test_prefix("brelm-install"));
+  const fs::path prefix = folder.path() / "Brelm $apps";
+  const std::string marker = std::string(BRELM_RELEASE_IDENTIFIER) + ".bundle";
+  const auto listed_and_present = [&] {
+    std::string present = std::string(BRELM_RELEASE_IDENTIFIER) + "\n";
+    for (const auto& file : testing::files_below(prefix)) {
+      if (file != marker) present += file + "\n";
+    }
+    return std::pair{test_support::read_file(prefix / marker), present};
+  };
+  ASSERT_TRUE(cmake_install(prefix));
+  const auto [listed, present] = listed_and_present();
+  EXPECT_EQ(listed, present);
+  EXPECT_NE(listed.find("\nbin/brelm\n"), std::string::npos);
+
+  ASSERT_TRUE(cmake_install(prefix));
+  EXPECT_EQ(listed_and_present(), std::pair(listed, present));
+}
+
 TEST_F(ProgramEndToEnd, ADeepLinkFromTheDesktopStartsTheInstalledProgramWhichDocksFind) {
   const fs::path prefix = home_ / "Brelm $apps";
-  ASSERT_TRUE(install(prefix, "brelm-e2e"));
+  ASSERT_TRUE(cmake_install(prefix, "brelm-e2e"));
   expect_desktop_file(prefix, kIdentifier, "brelm-e2e");
   const std::string reporter = page_with("await report({page: location.pathname});");
   start_origin().route("/", "text/html", reporter);

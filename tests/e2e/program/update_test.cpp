@@ -14,6 +14,7 @@
 
 #include "program_fixture.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "tests/e2e/program/cmake_install.hpp"
 #include "tests/e2e/program/process_table.hpp"
 #include "tests/e2e/program/program_session.hpp"
 #include "tests/support/bundle_folder.hpp"
@@ -256,25 +257,58 @@ TEST_F(SelfUpdate, ATamperedPackageLeavesTheInstalledReleaseRunning) {
   EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
 }
 
-// `cmake --install --prefix ~/.local` puts the program beside other programs' files: replacing
-// that folder would delete them.
-TEST_F(SelfUpdate, AProgramInAFolderThatOthersShareDoesNotUpdateItself) {
-  const auto local = home_ / ".local";
-  std::filesystem::create_directories(local / "bin");
-  std::filesystem::copy_file(BRELM_E2E_INSTALLED_PROGRAM, local / "bin" / "brelm");
-  std::filesystem::create_directories(local / "share" / "otherapp");
-  test_support::write_file(local / "share" / "otherapp" / "data", "theirs");
-  std::filesystem::create_directories(local / "state" / "otherapp");
-  test_support::write_file(local / "state" / "otherapp" / "history", "theirs");
-  auto program = start_installed_at(local / "bin" / "brelm");
+// A folder where other programs keep files too: replacing it would delete them.
+struct SharedFolder {
+  std::string name;
+  // Installs the program at 0.3.0 in `folder` and answers its path; others' files go there too.
+  std::function<std::filesystem::path(const std::filesystem::path& folder)> install;
+  std::string error;
+};
 
-  expect_refusal("this installation cannot update itself: update it the way it was installed");
+class AFolderThatOthersShare : public SelfUpdate,
+                               public ::testing::WithParamInterface<SharedFolder> {};
+
+TEST_P(AFolderThatOthersShare, IsNeverReplaced) {
+  const auto local = home_ / ".local";
+  const auto program_path = GetParam().install(local);
+  std::filesystem::create_directories(local / "share" / "otherapp");
+  test_support::write_file(local / "share" / "otherapp" / "data.txt", "theirs");
+  const std::string installed = test_support::read_file(program_path);
+  auto program = start_installed_at(program_path);
+
+  expect_refusal(GetParam().error);
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_EQ(releases_.count(std::string(kReleases) + "/brelm-0.4.0.tar.gz"), 0U);
-  EXPECT_EQ(test_support::read_file(local / "share" / "otherapp" / "data"), "theirs");
-  EXPECT_EQ(test_support::read_file(local / "state" / "otherapp" / "history"), "theirs");
-  EXPECT_TRUE(std::filesystem::exists(local / "bin" / "brelm"));
+  EXPECT_EQ(test_support::read_file(local / "share" / "otherapp" / "data.txt"), "theirs");
+  EXPECT_TRUE(test_support::read_file(program_path) == installed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Installs, AFolderThatOthersShare,
+    ::testing::Values(
+        // `cmake --install --prefix ~/.local` into a prefix that already holds others' files.
+        SharedFolder{"AlreadySharedAtInstall",
+                     [](const auto& local) {
+                       std::filesystem::create_directories(local / "share" / "otherapp");
+                       std::filesystem::create_directories(local / "bin");
+                       std::filesystem::copy_file(BRELM_E2E_INSTALLED_PROGRAM,
+                                                  local / "bin" / "brelm");
+                       return local / "bin" / "brelm";
+                     },
+                     "this installation cannot update itself: update it the way it was "
+                     "installed"},
+        // The same into a new ~/.local, which becomes the program's bundle; another program
+        // puts its files there later.
+        SharedFolder{"NewAtInstallSharedLater",
+                     [](const auto& local) {
+                       EXPECT_TRUE(testing::cmake_install(local, "brelm-e2e-update"));
+                       EXPECT_TRUE(std::filesystem::exists(
+                           local / (std::string(kUpdateIdentifier) + ".bundle")));
+                       return local / "bin" / "brelm-e2e-update-0.3.0";
+                     },
+                     "this installation cannot update itself: its folder holds what is not the "
+                     "program's (share/otherapp/data.txt)"}),
+    [](const auto& test) { return test.param.name; });
 
 // A correctly signed release made wrongly: the installed bundle stays, and so does the program.
 struct BrokenRelease {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -34,13 +35,48 @@ class BundleTest : public UpdaterTest {
 };
 
 TEST_F(BundleTest, AFolderWithTheMarkerAboveBinIsTheInstalledBundle) {
-  testing::write_bundle(folder_ / "opt" / "brelm", kIdentifier, "brelm",
-                        program_for_this_machine(""));
-  const auto bundle = bundle_of(folder_ / "opt" / "brelm" / "bin" / "brelm");
+  const auto folder = folder_ / "opt" / "brelm";
+  write(folder / "share" / "applications" / "app.brelm.test.desktop", "[Desktop Entry]\n");
+  std::filesystem::create_directories(folder / "share" / "empty");
+  std::filesystem::create_directories(folder / "lib");
+  std::filesystem::create_symlink("../bin/brelm", folder / "lib" / "brelm");
+  testing::write_bundle(folder, kIdentifier, "brelm", program_for_this_machine(""));
+  const auto bundle = bundle_of(folder / "bin" / "brelm");
   ASSERT_TRUE(bundle) << bundle.error().message;
-  EXPECT_EQ(bundle->folder, folder_ / "opt" / "brelm");
+  EXPECT_EQ(bundle->folder, folder);
   EXPECT_EQ(bundle->identifier, kIdentifier);
   EXPECT_EQ(bundle->executable_name, "brelm");
+}
+
+// Installed into a folder that was new, then shared: what others put there would go with an update.
+TEST_F(BundleTest, AFolderThatHoldsWhatItsMarkerDoesNotListCannotUpdateItself) {
+  const struct {
+    std::string added;
+    std::function<void(const std::filesystem::path& folder)> add;
+  } cases[] = {
+      {"share/otherapp/data.txt",
+       [this](const auto& folder) { write(folder / "share/otherapp/data.txt", "theirs"); }},
+      {"share/app.brelm.test/last-page",
+       [this](const auto& folder) { write(folder / "share/app.brelm.test/last-page", "/"); }},
+      // A link to a folder is not walked into: it is an entry of its own.
+      {"lib",
+       [](const auto& folder) {
+         std::filesystem::create_directory_symlink("/usr", folder / "lib");
+       }},
+      {"bin/helper",
+       [](const auto& folder) { std::filesystem::create_symlink("brelm", folder / "bin/helper"); }},
+  };
+  for (const auto& [added, add] : cases) {
+    const auto folder = folder_ / added;
+    testing::write_bundle(folder, kIdentifier, "brelm", program_for_this_machine(""));
+    add(folder);
+    const auto bundle = bundle_of(folder / "bin" / "brelm");
+    ASSERT_FALSE(bundle) << added;
+    EXPECT_EQ(bundle.error().message,
+              "this installation cannot update itself: its folder holds what is not the "
+              "program's (" +
+                  added + ")");
+  }
 }
 
 TEST_F(BundleTest, AnyOtherFolderCannotUpdateItself) {
