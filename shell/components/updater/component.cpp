@@ -24,14 +24,16 @@ bool is_registered(const App& app) {
          });
 }
 
-// A stale staging folder can hold a whole previous version, and one still in use is waited for:
-// neither may hold up the start.
+// Finding the bundle walks its folder, a stale staging folder can hold a whole previous version,
+// and one still in use is waited for: none of it may hold up the start.
 void remove_stale_staging_in_background(const App& app) {
-  auto bundle = updater::installed_bundle(app);
-  if (!bundle) return;
-  std::thread([bundle = *std::move(bundle)] {
-    if (auto area = updater::staging_area(bundle.folder)) {
-      updater::remove_stale_staging_folders(*area, bundle);
+  auto executable = app.executable();
+  if (!executable) return;
+  std::thread([executable = *std::move(executable), identifier = app.context().config.identifier] {
+    const auto bundle = updater::installed_bundle(executable, identifier);
+    if (!bundle) return;
+    if (auto area = updater::staging_area(bundle->folder)) {
+      updater::remove_stale_staging_folders(*area, *bundle);
     }
   }).detach();
 }
