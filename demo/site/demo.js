@@ -12,16 +12,19 @@
     return candidate && typeof candidate.invoke === 'function' ? candidate : null;
   }
 
+  // Resolves to whether the program did it.
   function call(command, args) {
     var shellBridge = bridge();
     if (!shellBridge) {
       show(command + ': not inside the desktop program');
-      return;
+      return Promise.resolve(false);
     }
-    shellBridge.invoke(command, args).then(function () {
+    return shellBridge.invoke(command, args).then(function () {
       show(command + ': done');
+      return true;
     }, function (reason) {
       show(command + ' refused: ' + reason);
+      return false;
     });
   }
 
@@ -48,7 +51,9 @@
   fetch('/releases/listening', { method: 'POST' });
   install.addEventListener('click', function () {
     notice.textContent = 'Installing…';
-    call('install_update');
+    call('install_update').then(function (installed) {
+      if (!installed) notice.textContent = 'The update was not installed (see Answers).';
+    });
   });
 
   document.getElementById('badge-set').addEventListener('click', function () {
