@@ -211,9 +211,9 @@ TEST_F(VerifyPackageTest, IgnoresLinesAfterTheOnesItReads) {
   const std::string key = read_file(release_key_.public_key);
   const std::string file = signature_file("version:0.4.0", Format::prehashed);
   for (const std::string_view after : {"\n", "\n\n", "more\n", "untrusted comment: another\n"}) {
-    const auto verified = verify_package(base64(key + std::string(after)),
-                                         base64(file + std::string(after)), "0.4.0",
-                                         downloaded(package()));
+    const auto verified =
+        verify_package(base64(key + std::string(after)), base64(file + std::string(after)), "0.4.0",
+                       downloaded(package()));
     EXPECT_TRUE(verified.has_value()) << after << ": " << verified.error().message;
   }
 }
@@ -276,15 +276,19 @@ TEST_F(VerifyPackageTest, AcceptsCarriageReturnsAndAMissingLastLineFeed) {
 }
 
 TEST_F(VerifyPackageTest, BadBase64InTheKeyOrTheSignatureGivesTheDecodersText) {
-  const std::string key = release_key();
+  // minisign names the key's id in hex without leading zeros, so the length of a key file varies
+  // with the key. With a comment of fixed length the file is 113 bytes, so its text ends in one '='
+  // at offset 151; a line feed after the padding is named as the padding.
+  const std::string key_file = read_file(release_key_.public_key);
+  const std::string key = base64("untrusted comment: minisign public key 0123456789ABCDEF" +
+                                 key_file.substr(key_file.find('\n')));
+  ASSERT_EQ(key.size(), 152U);
   const std::string signed_package = signature();
   const auto check = [&](std::string_view key_text, std::string_view signature_text,
                          std::string_view expected) {
     EXPECT_EQ(refusal(verify_package(key_text, signature_text, "0.4.0", downloaded(package()))),
               expected);
   };
-  // The key file is 113 bytes, so its text ends in one '=' at offset 151; a line feed after the
-  // padding is named as the padding.
   check(key + "\n", signed_package, "Invalid symbol 61, offset 151.");
   check(key.substr(0, 150) + "\n", signed_package, "Invalid symbol 10, offset 150.");
   check(key, "-" + signed_package.substr(1), "Invalid symbol 45, offset 0.");
