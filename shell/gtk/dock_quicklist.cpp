@@ -13,10 +13,16 @@ namespace {
 
 constexpr const char* kDockMenuPath = "/com/canonical/unity/launcherentry/brelm/quicklist";
 constexpr const char* kDbusmenuInterface = "com.canonical.dbusmenu";
-// The server goes on the bus when its own bus lookup completes, a loop turn after it is made, and
-// that turn comes before the answer to a call that found it missing. A server that still does not
-// answer after this many calls never will, and is not asked forever.
-constexpr int kServerAsks = 10;
+// The server goes on the bus once its own lookup of the bus completes, which GLib answers from a
+// worker thread: usually a loop turn after the server is made, much later on a loaded machine. So
+// the calls that find it missing are spaced out, further each time; a server that does not answer
+// within half a minute or so never will, and is not asked forever.
+constexpr int kServerAsks = 40;
+constexpr guint kLongestWaitMs = 1000;
+
+guint wait_before_ask(int asks_made) {
+  return std::min<guint>(kLongestWaitMs, 5U << std::min(asks_made, 10));
+}
 
 // AppKit shows a title as it is; a dbusmenu label reads "_" as the mark of a mnemonic, "__" as "_".
 std::string as_label(const std::string& title) {
@@ -41,8 +47,7 @@ DockQuicklist::DockQuicklist(GDBusConnection* bus, LauncherEntry& entry)
       bus_(GObjectPtr<GDBusConnection>::retain(bus)),
       server_(GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kDockMenuPath))),
       root_(GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new())),
-      asking_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
-      asks_left_(kServerAsks) {
+      asking_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
   dbusmenu_server_set_root(server_.get(), root_.get());
   about_to_show_ = SignalConnection(root_.get(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
                                     G_CALLBACK(on_about_to_show), this);
@@ -51,6 +56,7 @@ DockQuicklist::DockQuicklist(GDBusConnection* bus, LauncherEntry& entry)
 
 DockQuicklist::~DockQuicklist() {
   g_cancellable_cancel(asking_.get());
+  if (next_ask_ != 0) g_source_remove(next_ask_);
   clear_served_items();
 }
 
@@ -64,7 +70,7 @@ void DockQuicklist::announce() {
 }
 
 void DockQuicklist::ask_the_server() {
-  --asks_left_;
+  ++asks_made_;
   g_dbus_connection_call(bus_.get(), g_dbus_connection_get_unique_name(bus_.get()), kDockMenuPath,
                          kDbusmenuInterface, "GetLayout",
                          g_variant_new("(ii@as)", 0, 0, g_variant_new_strv(nullptr, 0)), nullptr,
@@ -86,12 +92,23 @@ void DockQuicklist::on_server_answer(GObject* bus, GAsyncResult* result, gpointe
   const bool not_there_yet = error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
                              error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
                              error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE);
-  if (not_there_yet && quicklist.asks_left_ > 0) {
-    quicklist.ask_the_server();
+  if (not_there_yet && quicklist.asks_made_ < kServerAsks) {
+    quicklist.ask_again_later();
     return;
   }
   std::fprintf(stderr, "Dock menu: its menu server does not answer on the bus: %s\n",
                error.message().c_str());
+}
+
+void DockQuicklist::ask_again_later() {
+  next_ask_ = g_timeout_add(wait_before_ask(asks_made_), on_ask_again, this);
+}
+
+gboolean DockQuicklist::on_ask_again(gpointer self) {
+  auto& quicklist = *static_cast<DockQuicklist*>(self);
+  quicklist.next_ask_ = 0;  // this source ends as this call returns
+  quicklist.ask_the_server();
+  return G_SOURCE_REMOVE;
 }
 
 void DockQuicklist::export_delegate_menu() {

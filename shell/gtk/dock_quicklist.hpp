@@ -48,10 +48,12 @@ class DockQuicklist {
   void announce();
   // Calls the server over the bus, as a dock would, until it answers.
   void ask_the_server();
+  void ask_again_later();
 
   static gboolean on_about_to_show(DbusmenuMenuitem* root, gpointer self);
   static void on_item_activated(DbusmenuMenuitem* served, guint timestamp, gpointer self);
   static void on_server_answer(GObject* bus, GAsyncResult* result, gpointer self);
+  static gboolean on_ask_again(gpointer self);
 
   LauncherEntry& entry_;
   GObjectPtr<GDBusConnection> bus_;
@@ -59,7 +61,8 @@ class DockQuicklist {
   GObjectPtr<DbusmenuMenuitem> root_;
   SignalConnection about_to_show_;
   GObjectPtr<GCancellable> asking_;  // cancelled when this goes, before an answer can reach it
-  int asks_left_;
+  int asks_made_ = 0;
+  guint next_ask_ = 0;  // the timer of the next call, removed when this goes
   bool server_answers_ = false;
   // The menu being served, kept alive while it is, as AppKit keeps a menu it shows.
   objc::Owned menu_;
