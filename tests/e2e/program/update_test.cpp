@@ -33,8 +33,8 @@ constexpr const char* kUpdateIdentifier = "app.brelm.desktop.e2e.update";
 
 // The page the user is on. At 0.3.0 it installs the update it hears of; a program that has
 // restarted into another version asks to install again and reports what it finds. Either way the
-// page quits the program once it has reported the outcome, the restarted one once `mayQuit`
-// answers, so that a test can look at it first.
+// page quits the program once it has reported the outcome and `mayQuit` answers, so that a test
+// can look at the program first.
 constexpr const char* kInboxScript = R"(
   const version = window.__BRELM_SHELL__.version;
   if (version === '0.3.0') {
@@ -42,6 +42,7 @@ constexpr const char* kInboxScript = R"(
       await report({step: 'notice', notice});
       const installed = await settle(bridge.invoke('install_update', {}));
       await report({step: 'install failed', version, installed});
+      await fetch(mayQuit, {mode: 'no-cors'}).catch(() => {});
       bridge.invoke('quit_app', {});
     };
     await report({step: 'ready', version});
@@ -253,6 +254,7 @@ TEST_F(SelfUpdate, ATamperedPackageLeavesTheInstalledReleaseRunning) {
   auto program = start_installed();
 
   expect_refusal("The signature verification failed");
+  may_quit_.open();
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
 }
@@ -277,6 +279,7 @@ TEST_P(AFolderThatOthersShare, IsNeverReplaced) {
   auto program = start_installed_at(program_path);
 
   expect_refusal(GetParam().error);
+  may_quit_.open();
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_EQ(releases_.count(std::string(kReleases) + "/brelm-0.4.0.tar.gz"), 0U);
   EXPECT_EQ(test_support::read_file(local / "share" / "otherapp" / "data.txt"), "theirs");
@@ -325,6 +328,7 @@ TEST_P(ABrokenRelease, IsRefusedBeforeItReplacesAnything) {
   auto program = start_installed();
 
   expect_refusal(GetParam().error);
+  may_quit_.open();
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
   EXPECT_TRUE(staging_folders().empty());
@@ -371,6 +375,7 @@ TEST_F(SelfUpdate, ANewProgramThatCannotStartGivesWayToThePreviousOne) {
   const auto owner = testing::program_on_the_bus(bus.get(), kUpdateIdentifier, kReportDeadline);
   ASSERT_TRUE(owner);
   EXPECT_EQ(owner->pid, program->pid());
+  may_quit_.open();
   EXPECT_EQ(program->wait_for_exit(kReportDeadline), 0);
   EXPECT_TRUE(test_support::read_file(installed_program()) == installed);
   EXPECT_TRUE(staging_folders().empty());
